@@ -1,0 +1,50 @@
+# Two entry points for people: `make run` (build and start the editor) and `make test`
+# (build everything, run every test). `make bench` runs the benchmarks.
+JOBS ?= $(shell nproc)
+B := build
+XVFB := xvfb-run -a -s "-screen 0 1280x1024x24"
+CMAKE_COMMON := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all native win64 win32 test test-native test-win64 check-win32 run bench clean
+
+all: native win64 win32
+
+$(B)/native/CMakeCache.txt:
+	cmake -S . -B $(B)/native $(CMAKE_COMMON)
+$(B)/win64/CMakeCache.txt:
+	cmake -S . -B $(B)/win64 $(CMAKE_COMMON) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-x86_64.cmake
+$(B)/win32/CMakeCache.txt:
+	cmake -S . -B $(B)/win32 -DCMAKE_BUILD_TYPE=Release -DKNV_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake
+
+native: $(B)/native/CMakeCache.txt
+	cmake --build $(B)/native -j $(JOBS)
+win64: $(B)/win64/CMakeCache.txt
+	cmake --build $(B)/win64 -j $(JOBS)
+win32: $(B)/win32/CMakeCache.txt
+	cmake --build $(B)/win32 -j $(JOBS)
+
+test-native: native
+	cd $(B)/native && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# The Windows tests run under wine64 on one virtual X display.
+test-win64: win64
+	cd $(B)/win64 && $(XVFB) ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# The 32-bit release cannot run on this kernel: check it is a 32-bit GUI executable that needs
+# no DLL beyond the system's.
+check-win32: win32
+	tools/check-win32-exe $(B)/win32/app/KNVSourceEdit.exe
+
+test: test-native test-win64 check-win32
+	@echo "ALL TESTS PASSED"
+
+run: win64
+	tools/run-editor $(B)/win64
+
+bench:
+	cmake -S . -B $(B)/bench -DCMAKE_BUILD_TYPE=Release -DKNV_TESTS=OFF -DKNV_BENCH=ON
+	cmake --build $(B)/bench -j $(JOBS)
+	tools/run-bench $(B)/bench
+
+clean:
+	rm -rf $(B)

@@ -1,0 +1,113 @@
+// The string grid: cells, current cell, in-place editor and the order of its events, as plain
+// C++ driven by inputs (keys, clicks, editor text, focus). The Win32 control (toolkit/win32) only
+// paints the visible rows, hosts the EDIT child and turns window messages into these inputs.
+#pragma once
+
+#include "toolkit/Controls.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace knv {
+
+struct TGridOptions {
+    bool FixedVertLine = true, FixedHorzLine = true, VertLine = true, HorzLine = true;
+    bool RangeSelect = true;   // Shift with a move extends a highlighted range
+    bool ColSizing = true;     // column borders in the heading row can be dragged
+    bool Editing = true;       // in-place editing
+    bool AlwaysShowEditor = false;
+};
+
+// A highlighted range of cells; the current cell is always one of its corners.
+struct TGridRect {
+    int Left = 1, Top = 1, Right = 1, Bottom = 1;
+};
+
+class TStringGrid : public TControl {
+  public:
+    TStringGrid(TControl* parent, std::string name);
+
+    // --- Properties ---
+    int ColCount() const;
+    void SetColCount(int n);
+    int RowCount() const;
+    // Setting the count so low that the current row falls outside raises a selection request
+    // for the new last row first.
+    void SetRowCount(int n);
+    int FixedCols() const;
+    void SetFixedCols(int n);
+    int FixedRows() const;
+    void SetFixedRows(int n);
+    int DefaultRowHeight() const;
+    void SetDefaultRowHeight(int h);
+    int ColWidths(int col) const;
+    void SetColWidths(int col, int width);
+
+    const std::string& Cells(int col, int row) const;
+    // Changing the current cell's text while the editor is open reloads the editor.
+    void SetCells(int col, int row, std::string text);
+
+    int Row() const;
+    void SetRow(int row); // raises a selection request when it differs from the current row
+    int Col() const;
+    void SetCol(int col); // raises a selection request when it differs from the current column
+    int TopRow() const;
+    void SetTopRow(int row);
+    // Number of fully visible scrollable rows from TopRow down, from the client height.
+    int VisibleRowCount() const;
+    void SetClientHeight(int pixels); // the platform reports the grid's client height
+    int ClientHeightPx() const;
+
+    bool EditorMode() const;
+    // The editor's text and selection while it is open (EditorShowing).
+    bool EditorShowing() const;
+    const std::string& EditorText() const;
+    int EditorSelStart() const;
+    int EditorSelLength() const;
+
+    TGridOptions Options;
+    TGridRect Selection() const;
+
+    bool CanFocus() const override { return Visible() && Enabled(); }
+
+    // --- Events ---
+    std::function<void(TControl* sender, int col, int row, bool& canSelect)> OnSelectCell;
+    std::function<void(TControl* sender, int col, int row, std::string& mask)> OnGetEditMask;
+    std::function<void(TControl* sender, int col, int row, std::string& text)> OnGetEditText;
+    std::function<void(TControl* sender, int col, int row, const std::string& text)>
+        OnSetEditText;
+
+    // --- Inputs from the user, through the platform or a test ---
+    // Navigation keys, Enter, F2, Escape, Backspace, Delete; true when the grid handled it.
+    bool KeyDown(TKey& key, TShiftState shift) override;
+    // A printable character typed on the grid or into the open editor.
+    void KeyChar(char ch);
+    // A left click on a cell (fixed cells included: a heading or a row number).
+    void MouseDown(int col, int row, TShiftState shift = {});
+    // The user changed the editor's text (typing, paste, cut, Delete) to this text.
+    void EditorTextChanged(std::string text, int selStart = -1);
+    // The keyboard focus moved from the grid (or its editor) to another control.
+    void FocusLeft() override;
+
+    // The platform is told when the editor opens, closes or its text must be reloaded, and when
+    // cells or the layout change, so that it repaints.
+    std::function<void()> OnEditorChanged;
+    std::function<void()> OnViewChanged;
+
+  private:
+    struct Impl;
+    std::vector<std::vector<std::string>> cells_; // [row][col]
+    std::vector<int> colWidths_;
+    int colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, fixedRows_ = 1;
+    int defaultRowHeight_ = 24;
+    int row_ = 1, col_ = 1, topRow_ = 1;
+    int anchorRow_ = 1, anchorCol_ = 1;
+    int clientHeight_ = 0;
+    bool editorMode_ = false;
+    bool editorShowing_ = false;
+    std::string editorText_;
+    int editorSelStart_ = 0, editorSelLength_ = 0;
+};
+
+} // namespace knv
