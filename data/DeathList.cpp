@@ -1,0 +1,50 @@
+// The record list: contiguous storage of the records in file order.
+#include "data/DeathList.h"
+
+#include "toolkit/StringList.h"
+
+namespace knv {
+
+namespace {
+void CheckIndex(int i, std::size_t n) {
+    if (i < 0 || static_cast<std::size_t>(i) >= n)
+        throw EStringListError("List index out of bounds (" + std::to_string(i) + ")");
+}
+} // namespace
+
+TKNVDeath& TDeathList::Item(int i) {
+    CheckIndex(i, items_.size());
+    return items_[static_cast<std::size_t>(i)];
+}
+
+const TKNVDeath& TDeathList::Item(int i) const {
+    CheckIndex(i, items_.size());
+    return items_[static_cast<std::size_t>(i)];
+}
+
+int TDeathList::Add(const TKNVDeath& death) {
+    items_.push_back(death);
+    return Count() - 1;
+}
+
+void TDeathList::Clear() {
+    while (!items_.empty())
+        items_.pop_back();
+    std::vector<TKNVDeath>().swap(items_);
+}
+
+std::string TDeathList::Label(int i) const {
+    const TKNVDeath& d = Item(i);
+    switch (d.Kind) {
+    case KindDeleted:
+        return "KNV Deleted";
+    case KindCemetery:
+        return "KNV Cemetery";
+    case KindSource:
+        return std::string(SourceText(d.Rec));
+    default:
+        return {};
+    }
+}
+
+} // namespace knv

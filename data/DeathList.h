@@ -1,0 +1,27 @@
+// The records of the open file, one TKNVDeath per record in file order, stored contiguously.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/DeathRecord.h"
+
+namespace knv {
+
+class TDeathList {
+  public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    TKNVDeath& Item(int i);
+    const TKNVDeath& Item(int i) const;
+    int Add(const TKNVDeath& death);
+    void Reserve(int n) { items_.reserve(static_cast<std::size_t>(n)); }
+    // Releases every record, last to first, and the memory that held them.
+    void Clear();
+    // "KNV Deleted", "KNV Cemetery", the source text or empty, by the record's kind.
+    std::string Label(int i) const;
+
+  private:
+    std::vector<TKNVDeath> items_;
+};
+
+} // namespace knv

@@ -1,0 +1,32 @@
+// Reading DEATHS.DTA into the record list and the counted source list, and writing the records
+// to DEATHS.DTA.NEW: the work behind the window's load and save, without the window.
+#pragma once
+
+#include <string>
+
+#include "data/DeathList.h"
+#include "data/StringListEx.h"
+
+namespace knv {
+
+constexpr const char* DeathFileName = "DEATHS.DTA";
+constexpr const char* NewDeathFileName = "DEATHS.DTA.NEW";
+
+struct TFileResult {
+    // Missing: no such file (or a folder of that name), nothing to show.
+    // OpenFailed: the open or create failed; IoError: a read or write after the open failed.
+    enum Status { Ok, Missing, OpenFailed, IoError } status = Ok;
+    std::string Message; // what the caller shows; empty for Ok and Missing
+    int ErrorCode = 0;   // the system's error number, when there is one
+    bool Aborted() const { return status != Ok; }
+};
+
+// folder ends in a path separator. Adds every record to deaths and the text and separator of
+// every record with a source to sources. A failure after the open leaves both lists empty.
+TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TStringListEx& sources);
+
+// Writes every record to folder + DEATHS.DTA.NEW, replacing any file of that name. A failure
+// after the create removes the partial file.
+TFileResult WriteDeathFile(const std::string& folder, const TDeathList& deaths);
+
+} // namespace knv

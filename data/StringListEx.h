@@ -1,0 +1,49 @@
+// The counted list of distinct source texts: a string list whose integer slot counts repeats
+// and whose entry text is name, ValueSeparator, value.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "toolkit/StringList.h"
+
+namespace knv {
+
+constexpr char ValueSeparator = '\x03';
+
+class TStringListEx : public TStringList {
+  public:
+    TStringListEx();
+
+    // Sorted: count a repeat or insert a new text in order; unsorted: append. Returns the index.
+    int AddCounted(std::string text);
+    // Same result as calling AddCounted counts[k] times for texts[k], k in order; on an empty
+    // sorted counting list it groups the texts by sort key instead of searching for each.
+    void AddCountedMany(std::span<const std::string> texts, std::span<const std::int32_t> counts);
+
+    std::int32_t CountOf(int i) const { return static_cast<std::int32_t>(Objects(i)); }
+    std::string EntryName(int i) const;
+    std::string EntryValue(int i) const;
+    // The first entry, in list order, that holds a separator and whose name compares equal.
+    int FindName(std::string_view name) const;
+    void SetEntryText(int i, std::string text);
+    void StoreValue(std::string_view name, std::string_view value);
+
+  protected:
+    void EntriesChanged() override;
+    void EntryTextChanged(int i, const std::string& oldText) override;
+
+  private:
+    // Sort key of each entry's name -> the entries with that name, ascending. Built on the first
+    // FindName and kept in step with text changes; dropped when entries move.
+    mutable std::unordered_map<std::string, std::vector<int>> nameIndex_;
+    mutable bool nameIndexValid_ = false;
+    void BuildNameIndex() const;
+    std::string NameKey(std::string_view name) const;
+};
+
+} // namespace knv

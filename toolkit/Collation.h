@@ -1,0 +1,17 @@
+// The locale-aware text comparison of the user's default locale. Texts are single-byte
+// Windows-1252. Letter case is ignored unless asked for; accents, blanks and punctuation count.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace knv {
+
+// <0, 0 or >0.
+int CompareLocale(std::string_view a, std::string_view b, bool matchCase);
+
+// A byte string whose memcmp order (std::string comparison) equals CompareLocale's order:
+// keys are equal exactly when the texts compare equal.
+std::string LocaleSortKey(std::string_view text, bool matchCase);
+
+} // namespace knv

@@ -1,0 +1,127 @@
+// The toolkit's string list.
+#include "toolkit/StringList.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "toolkit/Collation.h"
+
+namespace knv {
+
+void TStringList::Error(const char* fmt, int arg) {
+    char text[128];
+    std::snprintf(text, sizeof text, fmt, arg);
+    throw EStringListError(text);
+}
+
+void TStringList::CheckIndex(int i) const {
+    if (i < 0 || i >= Count()) Error("List index out of bounds (%d)", i);
+}
+
+const std::string& TStringList::Strings(int i) const {
+    CheckIndex(i);
+    return items_[static_cast<std::size_t>(i)].text;
+}
+
+std::intptr_t TStringList::Objects(int i) const {
+    CheckIndex(i);
+    return items_[static_cast<std::size_t>(i)].object;
+}
+
+void TStringList::SetObject(int i, std::intptr_t value) {
+    CheckIndex(i);
+    items_[static_cast<std::size_t>(i)].object = value;
+}
+
+void TStringList::SetStrings(int i, std::string text) {
+    if (sorted_) Error("Operation not allowed on sorted list");
+    CheckIndex(i);
+    std::string old = std::move(items_[static_cast<std::size_t>(i)].text);
+    items_[static_cast<std::size_t>(i)].text = std::move(text);
+    EntryTextChanged(i, old);
+}
+
+int TStringList::AddObject(std::string text, std::intptr_t object) {
+    int index = Count();
+    if (sorted_) {
+        if (Find(text, index)) {
+            if (duplicates_ == TDuplicates::dupIgnore) return index;
+            if (duplicates_ == TDuplicates::dupError)
+                Error("String list does not allow duplicates");
+        }
+    }
+    InsertItem(index, std::move(text), object);
+    return index;
+}
+
+void TStringList::Insert(int i, std::string text, std::intptr_t object) {
+    if (sorted_) Error("Operation not allowed on sorted list");
+    if (i < 0 || i > Count()) Error("List index out of bounds (%d)", i);
+    InsertItem(i, std::move(text), object);
+}
+
+void TStringList::InsertItem(int i, std::string text, std::intptr_t object) {
+    items_.insert(items_.begin() + i, TEntry{std::move(text), object});
+    EntriesChanged();
+}
+
+void TStringList::Delete(int i) {
+    CheckIndex(i);
+    items_.erase(items_.begin() + i);
+    EntriesChanged();
+}
+
+void TStringList::Clear() {
+    items_.clear();
+    EntriesChanged();
+}
+
+void TStringList::SetSorted(bool on) {
+    if (on == sorted_) return;
+    if (on) Sort();
+    sorted_ = on;
+}
+
+void TStringList::SetCaseSensitive(bool on) {
+    if (on == caseSensitive_) return;
+    caseSensitive_ = on;
+    if (sorted_)
+        Sort();
+    else
+        EntriesChanged();
+}
+
+void TStringList::Sort() {
+    std::stable_sort(items_.begin(), items_.end(), [this](const TEntry& a, const TEntry& b) {
+        return CompareStrings(a.text, b.text) < 0;
+    });
+    EntriesChanged();
+}
+
+bool TStringList::Find(std::string_view text, int& index) const {
+    bool found = false;
+    int low = 0;
+    int high = Count() - 1;
+    while (low <= high) {
+        int mid = (low + high) / 2;
+        int c = CompareStrings(items_[static_cast<std::size_t>(mid)].text, text);
+        if (c < 0) {
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+            if (c == 0) {
+                found = true;
+                if (duplicates_ != TDuplicates::dupAccept) low = mid;
+            }
+        }
+    }
+    index = low;
+    return found;
+}
+
+int TStringList::CompareStrings(std::string_view a, std::string_view b) const {
+    return CompareLocale(a, b, caseSensitive_);
+}
+
+} // namespace knv

@@ -1,0 +1,92 @@
+// The locale-aware comparison on Linux: ICU's collator for the default locale, secondary strength
+// when case is ignored, tertiary when it counts. Blanks and punctuation stay significant
+// (ICU's default "non-ignorable" alternate handling is left as it is).
+#include <unicode/ucol.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "toolkit/Collation.h"
+
+namespace knv {
+
+namespace {
+
+// Windows-1252 bytes 0x80 to 0x9F; the five unassigned ones map to the C1 control of that code,
+// as Windows does.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+struct TUtf16 {
+    UChar small[128];
+    std::unique_ptr<UChar[]> big;
+    const UChar* data = nullptr;
+    int32_t length = 0;
+
+    explicit TUtf16(std::string_view text) {
+        UChar* out = small;
+        if (text.size() > std::size(small)) {
+            big.reset(new UChar[text.size()]);
+            out = big.get();
+        }
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            unsigned char c = static_cast<unsigned char>(text[k]);
+            out[k] = (c >= 0x80 && c < 0xA0) ? Cp1252High[c - 0x80] : static_cast<UChar>(c);
+        }
+        data = out;
+        length = static_cast<int32_t>(text.size());
+    }
+};
+
+class TCollator {
+  public:
+    explicit TCollator(UColAttributeValue strength) {
+        UErrorCode status = U_ZERO_ERROR;
+        col_ = ucol_open(nullptr, &status);
+        if (U_FAILURE(status)) throw std::runtime_error("no collator for the default locale");
+        ucol_setAttribute(col_, UCOL_STRENGTH, strength, &status);
+        ucol_setAttribute(col_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+        ucol_setAttribute(col_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    }
+    ~TCollator() { ucol_close(col_); }
+    TCollator(const TCollator&) = delete;
+    TCollator& operator=(const TCollator&) = delete;
+    const UCollator* get() const { return col_; }
+
+  private:
+    UCollator* col_ = nullptr;
+};
+
+const UCollator* Collator(bool matchCase) {
+    static const TCollator ignoreCase(UCOL_SECONDARY);
+    static const TCollator withCase(UCOL_TERTIARY);
+    return matchCase ? withCase.get() : ignoreCase.get();
+}
+
+} // namespace
+
+int CompareLocale(std::string_view a, std::string_view b, bool matchCase) {
+    TUtf16 ua(a), ub(b);
+    UCollationResult r = ucol_strcoll(Collator(matchCase), ua.data, ua.length, ub.data, ub.length);
+    return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
+}
+
+std::string LocaleSortKey(std::string_view text, bool matchCase) {
+    TUtf16 u(text);
+    const UCollator* col = Collator(matchCase);
+    uint8_t buffer[256];
+    int32_t n = ucol_getSortKey(col, u.data, u.length, buffer, sizeof buffer);
+    if (n <= static_cast<int32_t>(sizeof buffer)) {
+        // The key ends in a zero byte that memcmp order does not need.
+        return std::string(reinterpret_cast<const char*>(buffer), n > 0 ? n - 1 : 0);
+    }
+    std::string key(static_cast<std::size_t>(n), '\0');
+    ucol_getSortKey(col, u.data, u.length, reinterpret_cast<uint8_t*>(key.data()), n);
+    key.pop_back();
+    return key;
+}
+
+} // namespace knv

@@ -1,0 +1,132 @@
+// File access on Windows: CreateFileA shared for reading and writing, and the system's texts.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "toolkit/FileAccess.h"
+
+namespace knv {
+
+namespace {
+HANDLE H(void* h) {
+    return static_cast<HANDLE>(h);
+}
+} // namespace
+
+TFileHandle::~TFileHandle() {
+    if (IsOpen()) CloseHandle(H(handle_));
+}
+
+bool TFileHandle::OpenExisting(const std::string& path) {
+    Close();
+    handle_ =
+        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
+    return IsOpen();
+}
+
+bool TFileHandle::Create(const std::string& path) {
+    Close();
+    handle_ =
+        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
+    return IsOpen();
+}
+
+bool TFileHandle::IsOpen() const {
+    return H(handle_) != INVALID_HANDLE_VALUE;
+}
+
+bool TFileHandle::Read(void* buffer, std::size_t n, std::size_t& got) {
+    got = 0;
+    char* out = static_cast<char*>(buffer);
+    while (got < n) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(n - got, 1u << 30));
+        DWORD r = 0;
+        if (!ReadFile(H(handle_), out + got, chunk, &r, nullptr)) {
+            error_ = static_cast<int>(GetLastError());
+            return false;
+        }
+        if (r == 0) break;
+        got += r;
+    }
+    return true;
+}
+
+bool TFileHandle::Write(const void* buffer, std::size_t n) {
+    const char* in = static_cast<const char*>(buffer);
+    while (n > 0) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
+        DWORD w = 0;
+        if (!WriteFile(H(handle_), in, chunk, &w, nullptr)) {
+            error_ = static_cast<int>(GetLastError());
+            return false;
+        }
+        if (w == 0) {
+            error_ = ERROR_WRITE_FAULT;
+            return false;
+        }
+        in += w;
+        n -= w;
+    }
+    return true;
+}
+
+bool TFileHandle::Size(std::int64_t& size) {
+    LARGE_INTEGER li;
+    if (!GetFileSizeEx(H(handle_), &li)) {
+        error_ = static_cast<int>(GetLastError());
+        return false;
+    }
+    size = li.QuadPart;
+    return true;
+}
+
+bool TFileHandle::Position(std::int64_t& pos) {
+    LARGE_INTEGER zero{}, li{};
+    if (!SetFilePointerEx(H(handle_), zero, &li, FILE_CURRENT)) {
+        error_ = static_cast<int>(GetLastError());
+        return false;
+    }
+    pos = li.QuadPart;
+    return true;
+}
+
+bool TFileHandle::Close() {
+    if (!IsOpen()) return true;
+    BOOL ok = CloseHandle(H(handle_));
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!ok) {
+        error_ = static_cast<int>(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool FileExists(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DeleteFileAt(const std::string& path) {
+    return DeleteFileA(path.c_str()) != 0;
+}
+
+int LastSystemError() {
+    return static_cast<int>(GetLastError());
+}
+
+std::string SysErrorMessage(int code) {
+    char buffer[512];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             static_cast<DWORD>(code), 0, buffer, sizeof buffer, nullptr);
+    std::string text(buffer, n);
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\r' || text.back() == '\n' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+} // namespace knv
