@@ -13,9 +13,9 @@ namespace knv {
 
 struct TGridOptions {
     bool FixedVertLine = true, FixedHorzLine = true, VertLine = true, HorzLine = true;
-    bool RangeSelect = true;   // Shift with a move extends a highlighted range
-    bool ColSizing = true;     // column borders in the heading row can be dragged
-    bool Editing = true;       // in-place editing
+    bool RangeSelect = true; // Shift with a move extends a highlighted range
+    bool ColSizing = true;   // column borders in the heading row can be dragged
+    bool Editing = true;     // in-place editing
     bool AlwaysShowEditor = false;
 };
 
@@ -58,6 +58,20 @@ class TStringGrid : public TControl {
     int VisibleRowCount() const;
     void SetClientHeight(int pixels); // the platform reports the grid's client height
     int ClientHeightPx() const;
+    // Dots per inch of the window: row heights and column widths are design values at 96 dpi
+    // and are scaled by this for layout, painting and VisibleRowCount.
+    void SetDpi(int dpi);
+    int Dpi() const { return dpi_; }
+    int RowHeightPx() const;       // one row, grid line excluded, in device pixels
+    int ColWidthPx(int col) const; // one column, grid line excluded, in device pixels
+    static constexpr int GridLineWidth = 1;
+    // Rows from TopRow down that fit fully into the client height (at least 1).
+    int FitRowCount() const;
+    // The largest TopRow that still fills the view.
+    int MaxTopRow() const;
+    // The cell whose text the open editor shows (valid while EditorShowing).
+    int EditorCol() const { return editCol_; }
+    int EditorRow() const { return editRow_; }
 
     bool EditorMode() const;
     // The editor's text and selection while it is open (EditorShowing).
@@ -75,8 +89,7 @@ class TStringGrid : public TControl {
     std::function<void(TControl* sender, int col, int row, bool& canSelect)> OnSelectCell;
     std::function<void(TControl* sender, int col, int row, std::string& mask)> OnGetEditMask;
     std::function<void(TControl* sender, int col, int row, std::string& text)> OnGetEditText;
-    std::function<void(TControl* sender, int col, int row, const std::string& text)>
-        OnSetEditText;
+    std::function<void(TControl* sender, int col, int row, const std::string& text)> OnSetEditText;
 
     // --- Inputs from the user, through the platform or a test ---
     // Navigation keys, Enter, F2, Escape, Backspace, Delete; true when the grid handled it.
@@ -96,7 +109,17 @@ class TStringGrid : public TControl {
     std::function<void()> OnViewChanged;
 
   private:
-    struct Impl;
+    enum class MoveBy { Key, Mouse, Program };
+    bool IsFixed(int col, int row) const;
+    bool MoveTo(int col, int row, MoveBy by, bool extend);
+    void ScrollInView();
+    void ClampTopRow();
+    void LoadEditor(bool selectAll);
+    void CloseEditor(bool keepEditorMode);
+    void UserEdit(std::string text, int caret);
+    void ViewChanged();
+    void EditorChanged();
+
     std::vector<std::vector<std::string>> cells_; // [row][col]
     std::vector<int> colWidths_;
     int colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, fixedRows_ = 1;
@@ -108,6 +131,8 @@ class TStringGrid : public TControl {
     bool editorShowing_ = false;
     std::string editorText_;
     int editorSelStart_ = 0, editorSelLength_ = 0;
+    int editCol_ = -1, editRow_ = -1;
+    int dpi_ = 96;
 };
 
 } // namespace knv

@@ -1,0 +1,96 @@
+// The grid's geometry (visible rows at a given height and dpi, top row limits) and its cell store.
+#include "toolkit/StringGrid.h"
+
+#include <gtest/gtest.h>
+
+using namespace knv;
+
+namespace {
+
+struct GeometryCase {
+    int rows, rowHeight, dpi, clientHeight, askTop;
+    int fit, top, visible, rowPx;
+};
+
+// Row pitch is the scaled row height plus one pixel of grid line; the heading row takes one.
+const GeometryCase kGeometry[] = {
+    {22, 17, 96, 198, 1, 10, 1, 10, 17},       // 11 pitches of 18: heading plus 10 rows
+    {22, 17, 96, 197, 1, 9, 1, 9, 17},         // one pixel short: the tenth row is partial
+    {22, 17, 144, 198, 1, 6, 1, 6, 26},        // 1.5x: pitch 27
+    {22, 17, 96, 198, 50, 10, 12, 10, 17},     // top clamps to the last full page
+    {22, 17, 96, 198, 0, 10, 1, 10, 17},       // top never enters the fixed row
+    {22, 17, 96, 2000, 5, 110, 1, 21, 17},     // everything fits: top stays 1
+    {22, 17, 96, 0, 7, 21, 1, 21, 17},         // no height reported: all rows count as visible
+    {502, 17, 96, 378, 9999, 20, 482, 20, 17}, // long list: last page starts at 482
+};
+
+void PrintTo(const GeometryCase& c, std::ostream* os) {
+    *os << c.rows << " rows of " << c.rowHeight << " at " << c.dpi << " dpi, height "
+        << c.clientHeight << ", top asked " << c.askTop;
+}
+
+class GridGeometry : public ::testing::TestWithParam<GeometryCase> {};
+
+TEST_P(GridGeometry, VisibleRowsAndTopRow) {
+    const GeometryCase& c = GetParam();
+    TStringGrid g(nullptr, "g");
+    g.SetRowCount(c.rows);
+    g.SetDefaultRowHeight(c.rowHeight);
+    g.SetDpi(c.dpi);
+    g.SetClientHeight(c.clientHeight);
+    g.SetTopRow(c.askTop);
+    EXPECT_EQ(g.RowHeightPx(), c.rowPx);
+    EXPECT_EQ(g.FitRowCount(), c.fit);
+    EXPECT_EQ(g.TopRow(), c.top);
+    EXPECT_EQ(g.VisibleRowCount(), c.visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, GridGeometry, ::testing::ValuesIn(kGeometry));
+
+TEST(GridCells, ResizeKeepsSurvivingTextsAndOutOfRangeReadsEmpty) {
+    TStringGrid g(nullptr, "g");
+    g.SetColCount(4);
+    g.SetRowCount(10);
+    g.SetCells(3, 2, "keep");
+    g.SetCells(3, 9, "drop");
+    g.SetRowCount(5);
+    g.SetRowCount(10);
+    EXPECT_EQ(g.Cells(3, 2), "keep");
+    EXPECT_EQ(g.Cells(3, 9), "");
+    EXPECT_EQ(g.Cells(4, 2), "");
+    EXPECT_EQ(g.Cells(-1, 0), "");
+    g.SetCells(7, 7, "ignored");
+    EXPECT_EQ(g.Cells(7, 7), "");
+}
+
+TEST(GridCells, ColumnWidthsScaleWithDpi) {
+    TStringGrid g(nullptr, "g");
+    g.SetColCount(4);
+    g.SetColWidths(1, 400);
+    g.SetColWidths(2, 35);
+    g.SetDpi(144);
+    EXPECT_EQ(g.ColWidthPx(1), 600);
+    EXPECT_EQ(g.ColWidthPx(2), 53); // 52.5 rounds up
+    EXPECT_EQ(g.ColWidths(2), 35);
+}
+
+TEST(GridCells, PlatformIsToldWhenTheEditorOrViewChanges) {
+    TStringGrid g(nullptr, "g");
+    int editor = 0, view = 0;
+    g.OnEditorChanged = [&] { ++editor; };
+    g.OnViewChanged = [&] { ++view; };
+    TKey enter = 13;
+    g.KeyDown(enter, {});
+    EXPECT_EQ(editor, 1);
+    EXPECT_TRUE(g.EditorShowing());
+    g.EditorTextChanged("x");
+    EXPECT_EQ(editor, 1) << "the platform's own change needs no reload";
+    EXPECT_EQ(g.Cells(1, 1), "x");
+    view = 0;
+    g.KeyDown(enter, {});
+    EXPECT_EQ(editor, 2);
+    EXPECT_FALSE(g.EditorShowing());
+    EXPECT_GT(view, 0);
+}
+
+} // namespace
