@@ -1,0 +1,45 @@
+// New values of source texts: storing a typed value, the unsaved-edit test, and applying every
+// set value to the records in memory. Data-only; the window passes its two lists in.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "data/DeathList.h"
+#include "data/StringListEx.h"
+
+namespace knv {
+
+constexpr std::size_t NewValueLength = 60;
+
+constexpr const char* LostOriginalTextMessage =
+    "The Impossible has happened. Cant find Original Text to save off New Text! What did you do?";
+
+enum class TStoreResult {
+    Stored,  // the entry named exactly as the row now holds the value
+    Dropped, // only the trimmed text names an entry: nothing stored, nothing to tell
+    NoEntry, // neither the text nor its trimmed form names an entry: the window shows
+             // LostOriginalTextMessage
+};
+
+// The typed text padded with blanks or cut to exactly NewValueLength characters.
+std::string MakeNewValue(std::string_view typed);
+
+// Removes every character with a code from 0 to 32 at both ends.
+std::string_view TrimControls(std::string_view s);
+
+// Stores the typed text as the new value of the entry named `name` (as shown in the row).
+TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::string_view typed);
+
+// True when an entry's trimmed value is not empty and differs byte-wise from its trimmed name.
+bool HasUnsavedEdits(const TStringListEx& sources);
+
+// Writes each set value, in list order, into the "S" records whose text equals the entry's name
+// exactly at the time of that entry's turn, so a later entry sees what earlier ones wrote.
+void ApplyChanges(const TStringListEx& sources, TDeathList& deaths);
+
+// One pass: every "S" record whose text equals `name` byte for byte gets `text` (cut to 60).
+void ReplaceSourceText(TDeathList& deaths, std::string_view name, std::string_view text);
+
+} // namespace knv
