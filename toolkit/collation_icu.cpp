@@ -2,6 +2,7 @@
 // when case is ignored, tertiary when it counts. Blanks and punctuation stay significant
 // (ICU's default "non-ignorable" alternate handling is left as it is).
 #include <unicode/ucol.h>
+#include <unicode/uloc.h>
 
 #include <cstring>
 #include <memory>
@@ -45,7 +46,11 @@ class TCollator {
   public:
     explicit TCollator(UColAttributeValue strength) {
         UErrorCode status = U_ZERO_ERROR;
-        col_ = ucol_open(nullptr, &status);
+        // A C or POSIX environment gives ICU the locale en_US_POSIX, whose collation is the byte
+        // order with case as a primary difference; the root order is what such a user expects.
+        const char* locale = uloc_getDefault();
+        if (std::strcmp(locale, "en_US_POSIX") == 0) locale = "";
+        col_ = ucol_open(locale, &status);
         if (U_FAILURE(status)) throw std::runtime_error("no collator for the default locale");
         ucol_setAttribute(col_, UCOL_STRENGTH, strength, &status);
         ucol_setAttribute(col_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);

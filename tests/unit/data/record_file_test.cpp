@@ -1,0 +1,332 @@
+// Loading DEATHS.DTA and saving DEATHS.DTA.NEW: contents, edge files and failures, each case in
+// a fresh temporary folder.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
+#include "DeathFileGen.h"
+#include "data/RecordFile.h"
+
+namespace knv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TTempFolder {
+  public:
+    TTempFolder() {
+        std::random_device rd;
+        path_ =
+            fs::temp_directory_path() / ("knv-data-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(path_);
+    }
+    ~TTempFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    // The folder as the window holds it: ending in a separator.
+    std::string Folder() const {
+        return path_.string() + static_cast<char>(fs::path::preferred_separator);
+    }
+    fs::path operator/(const char* name) const { return path_ / name; }
+
+  private:
+    fs::path path_;
+};
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+TStringListEx LoadingList() {
+    TStringListEx list;
+    list.SetDuplicates(TDuplicates::dupIgnore);
+    list.SetSorted(true);
+    return list;
+}
+
+// What the record-at-a-time load gives: kinds, numbers and the counted list built text by text.
+struct TReference {
+    std::vector<char> kinds;
+    TStringListEx sources = LoadingList();
+};
+
+TReference LoadOneByOne(const std::string& bytes) {
+    TReference ref;
+    for (std::size_t p = 0; p + 70 <= bytes.size(); p += 70) {
+        TDeathRecord r;
+        std::memcpy(&r, bytes.data() + p, 70);
+        ref.kinds.push_back(Classify(r));
+        if (ref.kinds.back() == KindSource)
+            ref.sources.AddCounted(std::string(SourceText(r)) + ValueSeparator);
+    }
+    return ref;
+}
+
+std::string SystemText(int code) {
+#ifdef _WIN32
+    char buf[512];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             static_cast<DWORD>(code), 0, buf, sizeof buf, nullptr);
+    std::string t(buf, n);
+#else
+    std::string t = std::strerror(code);
+#endif
+    while (!t.empty() && std::strchr(" \r\n.", t.back()))
+        t.pop_back();
+    return t;
+}
+
+TEST(RecordFile, LoadAndSaveGeneratedFiles) {
+    struct {
+        const char* what;
+        gen::TGenOptions options;
+    } cases[] = {
+        {"empty", {0, 1, 1, 0}},
+        {"one record", {1, 1, 2, 0}},
+        {"145 bytes", {2, 2, 3, 5}},
+        {"many records with a partial tail", {40000, 3000, 4, 33}},
+        {"all texts distinct", {3000, 100000, 5, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempFolder dir;
+        const std::string bytes = gen::GenerateDeathFile(c.options);
+        WriteBytes(dir / "DEATHS.DTA", bytes);
+        TDeathList deaths;
+        TStringListEx sources = LoadingList();
+        TFileResult r = ReadDeathFile(dir.Folder(), deaths, sources);
+        ASSERT_EQ(r.status, TFileResult::Ok) << r.Message;
+        EXPECT_FALSE(r.Aborted());
+        EXPECT_EQ(r.Message, "");
+
+        TReference ref = LoadOneByOne(bytes);
+        ASSERT_EQ(deaths.Count(), static_cast<int>(c.options.records));
+        for (int i = 0; i < deaths.Count(); ++i) {
+            ASSERT_EQ(deaths.Item(i).RecNo, i);
+            ASSERT_EQ(deaths.Item(i).Kind, ref.kinds[static_cast<std::size_t>(i)]);
+            ASSERT_EQ(std::memcmp(&deaths.Item(i).Rec, bytes.data() + 70 * i, 70), 0) << i;
+        }
+        ASSERT_EQ(sources.Count(), ref.sources.Count());
+        for (int i = 0; i < sources.Count(); ++i) {
+            ASSERT_EQ(sources.Strings(i), ref.sources.Strings(i)) << i;
+            ASSERT_EQ(sources.CountOf(i), ref.sources.CountOf(i)) << i;
+        }
+
+        // A stale, longer DEATHS.DTA.NEW is replaced, not appended to.
+        WriteBytes(dir / "DEATHS.DTA.NEW", std::string(bytes.size() + 500, 'o'));
+        TFileResult w = WriteDeathFile(dir.Folder(), deaths);
+        ASSERT_EQ(w.status, TFileResult::Ok) << w.Message;
+        EXPECT_EQ(ReadBytes(dir / "DEATHS.DTA.NEW"), bytes.substr(0, 70 * deaths.Count()));
+        EXPECT_EQ(ReadBytes(dir / "DEATHS.DTA"), bytes); // the file read is never written
+    }
+}
+
+TEST(RecordFile, SavedFileCarriesReplacedTextsOnly) {
+    TTempFolder dir;
+    const std::string bytes = gen::GenerateDeathFile({50, 10, 9, 0});
+    WriteBytes(dir / "DEATHS.DTA", bytes);
+    TDeathList deaths;
+    TStringListEx sources = LoadingList();
+    ASSERT_FALSE(ReadDeathFile(dir.Folder(), deaths, sources).Aborted());
+    std::string expected = bytes;
+    for (int i = 0; i < deaths.Count(); i += 3) {
+        if (deaths.Item(i).Kind != KindSource) continue;
+        StoreSource(deaths.Item(i).Rec, "New");
+        expected[70 * i + 8] = 3;
+        expected.replace(70 * i + 9, 3, "New");
+    }
+    ASSERT_FALSE(WriteDeathFile(dir.Folder(), deaths).Aborted());
+    EXPECT_EQ(ReadBytes(dir / "DEATHS.DTA.NEW"), expected);
+}
+
+TEST(RecordFile, KindsRecordNumbersAndAFileWithoutSources) {
+    auto record = [](unsigned char b0, unsigned char b1, unsigned char b4, unsigned char b5,
+                     const char* text) {
+        std::string r(70, '\x11');
+        r[0] = static_cast<char>(b0), r[1] = static_cast<char>(b1);
+        r[4] = static_cast<char>(b4), r[5] = static_cast<char>(b5);
+        r[8] = static_cast<char>(std::strlen(text));
+        r.replace(9, std::strlen(text), text);
+        return r;
+    };
+    TTempFolder dir;
+    const std::string bytes = record(0xFF, 0xFF, 0xFE, 0xFF, "Smith") +
+                              record(0, 0, 0xFF, 0xFF, "Smith") + record(0, 0, 0, 0, "") +
+                              record(0xFE, 0xFF, 0xFD, 0xFF, "");
+    WriteBytes(dir / "DEATHS.DTA", bytes);
+    TDeathList deaths;
+    TStringListEx sources = LoadingList();
+    ASSERT_FALSE(ReadDeathFile(dir.Folder(), deaths, sources).Aborted());
+    ASSERT_EQ(deaths.Count(), 4);
+    const char kinds[] = {'X', 'C', 'Z', 'Z'};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(deaths.Item(i).Kind, kinds[i]);
+        EXPECT_EQ(deaths.Item(i).RecNo, i);
+    }
+    EXPECT_EQ(sources.Count(), 0);
+}
+
+TEST(RecordFile, ListsThatAreNotEmptyAndSortedGetTextsInFileOrder) {
+    TTempFolder dir;
+    const std::string bytes = gen::GenerateDeathFile({300, 20, 11, 0});
+    WriteBytes(dir / "DEATHS.DTA", bytes);
+    TReference ref = LoadOneByOne(bytes);
+    TDeathList deaths;
+    TStringListEx unsorted; // appends every text
+    ASSERT_FALSE(ReadDeathFile(dir.Folder(), deaths, unsorted).Aborted());
+    int k = 0;
+    for (std::size_t p = 0; p < bytes.size(); p += 70) {
+        TDeathRecord r;
+        std::memcpy(&r, bytes.data() + p, 70);
+        if (Classify(r) != KindSource) continue;
+        ASSERT_LT(k, unsorted.Count());
+        EXPECT_EQ(unsorted.Strings(k++), std::string(SourceText(r)) + ValueSeparator);
+    }
+    EXPECT_EQ(k, unsorted.Count());
+}
+
+TEST(RecordFile, MissingFileOrAFolderOfThatNameAbortsSilently) {
+    for (bool folder : {false, true}) {
+        TTempFolder dir;
+        if (folder) fs::create_directory(dir / "DEATHS.DTA");
+        TDeathList deaths;
+        TStringListEx sources = LoadingList();
+        TFileResult r = ReadDeathFile(dir.Folder(), deaths, sources);
+        EXPECT_EQ(r.status, TFileResult::Missing) << folder;
+        EXPECT_TRUE(r.Aborted());
+        EXPECT_EQ(r.Message, "");
+        EXPECT_EQ(deaths.Count(), 0);
+        EXPECT_EQ(sources.Count(), 0);
+    }
+}
+
+// Keeps a file from being opened by the record file code: on Windows another handle holds it
+// without sharing; on POSIX, where opens are never refused for sharing, a socket takes the name.
+class TBlocker {
+  public:
+    explicit TBlocker(const fs::path& p) {
+#ifdef _WIN32
+        if (!fs::exists(p)) WriteBytes(p, std::string(140, 'x'));
+        h_ = CreateFileA(p.string().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+        ok_ = h_ != INVALID_HANDLE_VALUE;
+        expected_ = ERROR_SHARING_VIOLATION;
+#else
+        fs::remove(p);
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, p.string().c_str(), sizeof a.sun_path - 1);
+        ok_ = fd_ >= 0 && p.string().size() < sizeof a.sun_path &&
+              ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        expected_ = ENXIO;
+#endif
+    }
+    ~TBlocker() {
+#ifdef _WIN32
+        if (ok_) CloseHandle(h_);
+#else
+        if (fd_ >= 0) ::close(fd_);
+#endif
+    }
+    bool ok_ = false;
+    int expected_ = 0;
+
+  private:
+#ifdef _WIN32
+    HANDLE h_ = INVALID_HANDLE_VALUE;
+#else
+    int fd_ = -1;
+#endif
+};
+
+TEST(RecordFile, LoadOfAFileThatCannotBeOpenedShowsTheSystemError) {
+    TTempFolder dir;
+    TBlocker blocker(dir / "DEATHS.DTA");
+    ASSERT_TRUE(blocker.ok_);
+    TDeathList deaths;
+    TStringListEx sources = LoadingList();
+    TFileResult r = ReadDeathFile(dir.Folder(), deaths, sources);
+    EXPECT_EQ(r.status, TFileResult::OpenFailed);
+    EXPECT_EQ(r.ErrorCode, blocker.expected_);
+    EXPECT_EQ(r.Message, "Cannot open file for Input: " + std::to_string(blocker.expected_) + ":" +
+                             SystemText(blocker.expected_) + "\r\nDEATHS.DTA");
+    EXPECT_EQ(deaths.Count(), 0);
+    EXPECT_EQ(sources.Count(), 0);
+}
+
+TEST(RecordFile, SaveThatCannotCreateTheFileShowsTheSystemError) {
+    TDeathList deaths;
+    TKNVDeath d;
+    d.Kind = 'Z';
+    deaths.Add(d);
+    struct {
+        const char* what;
+        bool folder;
+    } cases[] = {{"a folder named DEATHS.DTA.NEW", true}, {"a held file", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempFolder dir;
+        int expected = 0;
+        std::unique_ptr<TBlocker> blocker;
+        if (c.folder) {
+            fs::create_directory(dir / "DEATHS.DTA.NEW");
+#ifdef _WIN32
+            expected = ERROR_ACCESS_DENIED;
+#else
+            expected = EISDIR;
+#endif
+        } else {
+            blocker = std::make_unique<TBlocker>(dir / "DEATHS.DTA.NEW");
+            ASSERT_TRUE(blocker->ok_);
+            expected = blocker->expected_;
+        }
+        TFileResult r = WriteDeathFile(dir.Folder(), deaths);
+        EXPECT_EQ(r.status, TFileResult::OpenFailed);
+        EXPECT_EQ(r.Message, "Cannot open file for Output: " + std::to_string(expected) + ":" +
+                                 SystemText(expected) + "\r\nDEATHS.DTA.NEW");
+    }
+}
+
+#ifndef _WIN32
+TEST(RecordFile, FailedWriteRemovesThePartialFile) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    TTempFolder dir;
+    // Every write to the file fails as on a full disk.
+    fs::create_symlink("/dev/full", dir / "DEATHS.DTA.NEW");
+    TDeathList deaths;
+    for (int i = 0; i < 20000; ++i)
+        deaths.Add(TKNVDeath{});
+    TFileResult r = WriteDeathFile(dir.Folder(), deaths);
+    EXPECT_EQ(r.status, TFileResult::IoError);
+    EXPECT_EQ(r.Message, "Cannot write file: " + std::to_string(ENOSPC) + ":" + SystemText(ENOSPC) +
+                             "\r\nDEATHS.DTA.NEW");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "DEATHS.DTA.NEW")));
+}
+#endif
+
+} // namespace
+} // namespace knv

@@ -1,0 +1,329 @@
+// The string list base and the counted list: ordering, counting, names and values, lookups,
+// stored values and the error texts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DeathFileGen.h"
+#include "data/DeathRecord.h"
+#include "data/StringListEx.h"
+
+namespace knv {
+namespace {
+
+const std::string S(1, ValueSeparator);
+
+// A list as the window sets it up for a load.
+TStringListEx LoadingList() {
+    TStringListEx list;
+    list.SetDuplicates(TDuplicates::dupIgnore);
+    list.SetSorted(true);
+    return list;
+}
+
+struct TEntryView {
+    std::string text;
+    std::intptr_t count;
+    bool operator==(const TEntryView&) const = default;
+};
+
+std::vector<TEntryView> Entries(const TStringList& list) {
+    std::vector<TEntryView> out;
+    for (int i = 0; i < list.Count(); ++i)
+        out.push_back({list.Strings(i), list.Objects(i)});
+    return out;
+}
+
+void PrintTo(const TEntryView& e, std::ostream* os) {
+    *os << "'" << e.text << "' x" << e.count;
+}
+
+TEST(CountedList, LoadingMergesTextsThatCompareEqual) {
+    struct {
+        const char* name;
+        std::vector<std::string> texts;
+        std::vector<TEntryView> expected;
+    } cases[] = {
+        {"case variants", {"Smith", "SMITH", "smith"}, {{"Smith" + S, 3}}},
+        {"trailing blank", {"Smith", "Smith "}, {{"Smith" + S, 1}, {"Smith " + S, 1}}},
+        {"order", {"b", "a", "c"}, {{"a" + S, 1}, {"b" + S, 1}, {"c" + S, 1}}},
+        {"first reaching names",
+         {"jones", "Smith", "JONES", "smith", "Jones"},
+         {{"jones" + S, 3}, {"Smith" + S, 2}}},
+        {"accents count", {"caf\xE9", "cafe", "CAF\xC9"}, {{"cafe" + S, 1}, {"caf\xE9" + S, 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TStringListEx one = LoadingList();
+        for (const std::string& t : c.texts)
+            one.AddCounted(t + S);
+        EXPECT_EQ(Entries(one), c.expected);
+        // The bulk path must end exactly the same.
+        TStringListEx bulk = LoadingList();
+        std::vector<std::string> withSep;
+        for (const std::string& t : c.texts)
+            withSep.push_back(t + S);
+        std::vector<std::int32_t> ones(withSep.size(), 1);
+        bulk.AddCountedMany(withSep, ones);
+        EXPECT_EQ(Entries(bulk), c.expected);
+    }
+}
+
+TEST(CountedList, AddCountedReturnsTheIndexOfTheEntry) {
+    TStringListEx list = LoadingList();
+    struct {
+        const char* text;
+        int index;
+    } steps[] = {{"m", 0}, {"c", 0}, {"x", 2}, {"M", 1}, {"e", 1}, {"X", 3}, {"a", 0}};
+    for (const auto& s : steps)
+        EXPECT_EQ(list.AddCounted(s.text), s.index) << s.text;
+}
+
+TEST(CountedList, UnsortedListAppendsEvenARepeat) {
+    TStringListEx list;
+    EXPECT_EQ(list.AddCounted("b"), 0);
+    EXPECT_EQ(list.AddCounted("a"), 1);
+    EXPECT_EQ(list.AddCounted("B"), 2);
+    EXPECT_EQ(Entries(list), (std::vector<TEntryView>{{"b", 1}, {"a", 1}, {"B", 1}}));
+}
+
+TEST(CountedList, RepeatPolicies) {
+    TStringListEx accept = LoadingList();
+    accept.SetDuplicates(TDuplicates::dupAccept);
+    accept.AddCounted("a");
+    accept.AddCounted("b");
+    EXPECT_EQ(accept.AddCounted("A"), 0);
+    EXPECT_EQ(Entries(accept), (std::vector<TEntryView>{{"A", 1}, {"a", 1}, {"b", 1}}));
+
+    TStringListEx refuse = LoadingList();
+    refuse.SetDuplicates(TDuplicates::dupError);
+    refuse.AddCounted("a");
+    try {
+        refuse.AddCounted("A");
+        FAIL() << "a repeat was accepted";
+    } catch (const EStringListError& e) {
+        EXPECT_STREQ(e.what(), "String list does not allow duplicates");
+    }
+    EXPECT_EQ(Entries(refuse), (std::vector<TEntryView>{{"a", 1}}));
+}
+
+TEST(CountedList, BulkAddEqualsOneByOneOnGeneratedTexts) {
+    gen::TGenOptions o;
+    o.records = 6000;
+    o.distinct = 700;
+    o.seed = 7;
+    std::string file = gen::GenerateDeathFile(o);
+    std::vector<std::string> texts;
+    for (std::size_t p = 0; p + 70 <= file.size(); p += 70) {
+        TDeathRecord r;
+        std::memcpy(&r, file.data() + p, 70);
+        if (Classify(r) == KindSource) texts.push_back(std::string(SourceText(r)) + S);
+    }
+    ASSERT_GT(texts.size(), 5000u);
+    TStringListEx one = LoadingList();
+    for (const std::string& t : texts)
+        one.AddCounted(t);
+    TStringListEx bulk = LoadingList();
+    bulk.AddCountedMany(texts, std::vector<std::int32_t>(texts.size(), 1));
+    EXPECT_EQ(Entries(bulk), Entries(one));
+    // Case variants were merged, so the generator's texts did exercise merging.
+    EXPECT_LT(one.Count(),
+              static_cast<int>(std::set<std::string>(texts.begin(), texts.end()).size()));
+}
+
+TEST(CountedList, NamesAndValues) {
+    struct {
+        std::string text;
+        std::string name, value;
+    } cases[] = {
+        {"Smith" + S + "Jones", "Smith", "Jones"},
+        {"Smith" + S, "Smith", ""},
+        {"Smith" + S + "a" + S + "b" + S, "Smith", "a" + S + "b" + S},
+        {S + "v", "", "v"},
+        {"no separator", "", "o separator"},
+        {"", "", ""},
+    };
+    TStringListEx list;
+    for (const auto& c : cases)
+        list.AddCounted(c.text);
+    for (int i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(list.EntryName(i), cases[i].name) << i;
+        EXPECT_EQ(list.EntryValue(i), cases[i].value) << i;
+    }
+}
+
+// An unsorted list with counts, as it stands after a load.
+TStringListEx LoadedList() {
+    TStringListEx list = LoadingList();
+    for (const char* t : {"Smith", "Jones", "SMITH", "Brown", "Jones ", "smith"})
+        list.AddCounted(std::string(t) + S);
+    list.SetSorted(false);
+    return list;
+}
+
+TEST(CountedList, FindNameComparesNamesIgnoringCase) {
+    TStringListEx list = LoadedList(); // Brown, Jones, Jones , Smith
+    list.AddCounted("Smith");          // no separator: never found by name
+    list.AddCounted("Brown" + S + "x");
+    struct {
+        std::string name;
+        int index;
+    } cases[] = {{"smith", 3}, {"SMITH", 3}, {"Smith ", -1}, {"Jones ", 2},
+                 {"jones", 1}, {"Brown", 0}, {"Nobody", -1}, {"", -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(list.FindName(c.name), c.index) << c.name;
+}
+
+TEST(CountedList, FindNameFollowsChangesToTheList) {
+    TStringListEx list = LoadedList(); // Brown, Jones, Jones , Smith
+    EXPECT_EQ(list.FindName("smith"), 3);
+    list.SetEntryText(0, "Smith" + S + "v");
+    EXPECT_EQ(list.FindName("smith"), 0);
+    list.SetEntryText(0, "Green" + S);
+    EXPECT_EQ(list.FindName("smith"), 3);
+    EXPECT_EQ(list.FindName("GREEN"), 0);
+    list.Delete(0);
+    EXPECT_EQ(list.FindName("smith"), 2);
+    EXPECT_EQ(list.FindName("green"), -1);
+    list.Insert(0, "smith" + S, 1);
+    EXPECT_EQ(list.FindName("Smith"), 0);
+    list.Clear();
+    EXPECT_EQ(list.FindName("Smith"), -1);
+}
+
+TEST(CountedList, SetEntryTextKeepsCountsAndPositions) {
+    TStringListEx list = LoadedList();
+    auto before = Entries(list);
+    list.SetEntryText(1, "Jones" + S + "New");
+    before[1].text = "Jones" + S + "New";
+    EXPECT_EQ(Entries(list), before);
+}
+
+TEST(CountedList, StoreValue) {
+    const std::string v(60, 'v');
+    struct {
+        const char* what;
+        std::string name, value;
+        std::vector<TEntryView> expected;
+    } cases[] = {
+        {"rewrites name and value",
+         "smith",
+         v,
+         {{"Brown" + S, 1}, {"Jones" + S, 1}, {"Jones " + S, 1}, {"smith" + S + v, 3}}},
+        {"appends an unknown name",
+         "Green",
+         "x",
+         {{"Brown" + S, 1},
+          {"Jones" + S, 1},
+          {"Jones " + S, 1},
+          {"Smith" + S, 3},
+          {"Green" + S + "x", 0}}},
+        {"empty value deletes",
+         "JONES",
+         "",
+         {{"Brown" + S, 1}, {"Jones " + S, 1}, {"Smith" + S, 3}}},
+        {"empty value for an unknown name",
+         "Green",
+         "",
+         {{"Brown" + S, 1}, {"Jones" + S, 1}, {"Jones " + S, 1}, {"Smith" + S, 3}}},
+    };
+    for (const auto& c : cases) {
+        TStringListEx list = LoadedList();
+        list.StoreValue(c.name, c.value);
+        EXPECT_EQ(Entries(list), c.expected) << c.what;
+    }
+}
+
+template <class F> std::string ErrorText(F f) {
+    try {
+        f();
+    } catch (const EStringListError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST(CountedList, RefusalsLeaveTheListUnchanged) {
+    struct {
+        const char* what;
+        std::function<void(TStringListEx&)> act;
+        const char* error;
+    } cases[] = {
+        {"set text while sorted", [](TStringListEx& l) { l.SetEntryText(0, "x"); },
+         "Operation not allowed on sorted list"},
+        {"store value while sorted", [](TStringListEx& l) { l.StoreValue("Brown", "x"); },
+         "Operation not allowed on sorted list"},
+        {"store new name while sorted", [](TStringListEx& l) { l.StoreValue("Zed", "x"); },
+         "Operation not allowed on sorted list"},
+        {"insert while sorted", [](TStringListEx& l) { l.Insert(0, "x"); },
+         "Operation not allowed on sorted list"},
+        {"count of index 4", [](TStringListEx& l) { l.CountOf(4); },
+         "List index out of bounds (4)"},
+        {"name of index -1", [](TStringListEx& l) { l.EntryName(-1); },
+         "List index out of bounds (-1)"},
+        {"value of index 9", [](TStringListEx& l) { l.EntryValue(9); },
+         "List index out of bounds (9)"},
+        {"delete index 4", [](TStringListEx& l) { l.Delete(4); }, "List index out of bounds (4)"},
+        {"text of index 4", [](TStringListEx& l) { (void)l.Strings(4); },
+         "List index out of bounds (4)"},
+        {"set object of index -2", [](TStringListEx& l) { l.SetObject(-2, 1); },
+         "List index out of bounds (-2)"},
+    };
+    for (const auto& c : cases) {
+        TStringListEx list = LoadedList();
+        list.SetSorted(true);
+        auto before = Entries(list);
+        EXPECT_EQ(ErrorText([&] { c.act(list); }), c.error) << c.what;
+        EXPECT_EQ(Entries(list), before) << c.what;
+    }
+    TStringListEx unsorted = LoadedList();
+    EXPECT_EQ(ErrorText([&] { unsorted.SetEntryText(4, "x"); }), "List index out of bounds (4)");
+    EXPECT_EQ(ErrorText([&] { unsorted.Insert(6, "x"); }), "List index out of bounds (6)");
+}
+
+TEST(StringList, SwitchingSortedOnSortsSwitchingOffKeepsOrder) {
+    TStringList list;
+    for (const char* t : {"pear", "Apple", "fig", "apple"})
+        list.Add(t);
+    list.SetSorted(true);
+    ASSERT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.Strings(0), "Apple"); // equal texts keep their order
+    EXPECT_EQ(list.Strings(1), "apple");
+    EXPECT_EQ(list.Strings(2), "fig");
+    EXPECT_EQ(list.Strings(3), "pear");
+    EXPECT_EQ(list.Add("FIG"), 2); // ignored repeat: the index of the entry
+    EXPECT_EQ(list.Count(), 4);
+    list.SetSorted(false);
+    list.Add("banana");
+    EXPECT_EQ(list.Strings(4), "banana");
+    list.SetStrings(0, "zz");
+    EXPECT_EQ(list.Strings(0), "zz");
+}
+
+TEST(StringList, FindGivesPositionOrInsertionPoint) {
+    TStringList list;
+    list.SetSorted(true);
+    for (const char* t : {"b", "d", "f"})
+        list.Add(t);
+    struct {
+        const char* text;
+        bool found;
+        int index;
+    } cases[] = {{"a", false, 0}, {"B", true, 0}, {"c", false, 1}, {"d", true, 1},
+                 {"e", false, 2}, {"F", true, 2}, {"g", false, 3}};
+    for (const auto& c : cases) {
+        int index = -5;
+        EXPECT_EQ(list.Find(c.text, index), c.found) << c.text;
+        EXPECT_EQ(index, c.index) << c.text;
+    }
+    list.SetCaseSensitive(true);
+    int index = -5;
+    EXPECT_FALSE(list.Find("B", index));
+}
+
+} // namespace
+} // namespace knv
