@@ -1,0 +1,107 @@
+// Shared helpers of the main-window tests: a temp data folder with DEATHS.DTA written byte by
+// byte, a scripted modal seam that answers every box, and one log of everything the user would
+// have seen (status texts, messages, questions, picker, shell, end of program) in order.
+#pragma once
+
+#include "ui/MainForm.h"
+#include "ui/ModalSeam.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace knvtest {
+
+// One 70-byte record. Every byte outside the marks and the source field carries a pattern
+// derived from seed, so that a record written back can be checked byte for byte.
+struct Rec {
+    std::string bytes;
+    static Rec Source(const std::string& text, int seed = 0);
+    static Rec NoSource(int seed = 0);
+    static Rec Deleted(const std::string& text, int seed = 0);
+    static Rec Cemetery(const std::string& text, int seed = 0);
+    // The record as a replacement leaves it: new length, new characters, rest unchanged.
+    Rec Replaced(const std::string& text) const;
+};
+
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    // The folder as the window's DataPath: ends in the platform's separator.
+    std::string DataPath() const;
+    void WriteDeaths(const std::vector<Rec>& recs) const;
+    void WriteFile(const std::string& name, const std::string& bytes) const;
+    std::optional<std::string> ReadFile(const std::string& name) const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+std::string Concat(const std::vector<Rec>& recs);
+std::string Pad60(const std::string& s);
+
+struct ScriptedModal : knv::TModalSeam {
+    std::vector<std::string>* log = nullptr;
+    std::vector<std::string> messages;
+    std::deque<knv::TModalResult> answers;
+    std::vector<std::string> questions;
+    // nullopt cancels the picker.
+    std::deque<std::optional<std::string>> folders;
+    std::vector<std::string> pickerTitles, pickerInitials;
+    std::string shellResult = "OK";
+    std::vector<std::string> shellCalls;
+    int terminated = 0;
+    // Runs when the picker is shown, before it answers.
+    std::function<void()> onPicker;
+
+    void ShowMessage(const std::string& text) override;
+    knv::TModalResult Confirm(const std::string& text) override;
+    bool BrowseForFolder(knv::TfrmMain& owner, const std::string& title, const std::string& initial,
+                         std::string& result) override;
+    std::string ShellOpen(const std::string& fileName, const std::string& program,
+                          bool showMessage) override;
+    void Terminate() override;
+};
+
+// Records every status text the status line takes, in order, into the shared log.
+struct StatusRecorder : knv::TControlPeer {
+    std::vector<std::string>* log = nullptr;
+    std::string last;
+    void PropertyChanged(knv::TControl& c) override;
+    void Focus(knv::TControl& c) override;
+};
+
+// The window created as the program creates it, with its seam and recorders attached.
+struct FormTest : ::testing::Test {
+    std::vector<std::string> log;
+    TempDir dir;
+    ScriptedModal modal;
+    StatusRecorder status;
+    knv::TfrmMain form{modal};
+    std::vector<knv::TCursor> cursors;
+
+    FormTest();
+    ~FormTest() override;
+    // File/Open answered with this folder (nullopt: picker cancelled).
+    void Open(std::optional<std::string> folder);
+    void OpenFixture(const std::vector<Rec>& recs);
+    // Status entries of the log from position `from` on.
+    std::vector<std::string> StatusSince(std::size_t from) const;
+    std::vector<std::string> Values() const; // every entry's value, as stored
+    const std::string& Status() const { return form.StatusBar1.SimpleText(); }
+    // Control states of the three conditions.
+    void ExpectNoData() const;
+    void ExpectEditing() const;
+    void ExpectSaved() const;
+};
+
+} // namespace knvtest

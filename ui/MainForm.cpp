@@ -1,0 +1,124 @@
+// The window's layout, captions, menus and tab order, and the wiring of its handlers.
+#include "ui/MainForm.h"
+
+namespace knv {
+
+TfrmMain::TfrmMain(TModalSeam& modal) : TForm("frmMain"), modal_(modal) {
+    BuildLayout();
+    ConnectHandlers();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::BuildLayout() {
+    SetCaption("KNV Source Editor");
+    ClientWidth = 618;
+    ClientHeight = 528;
+    StartMaximized = true;
+    KeyPreview = true;
+    Color = clBtnFace;
+    Font = TFont{"Tahoma", 8, false, clBlack};
+
+    pnlTop.Align = TAlign::alTop;
+    pnlTop.Height = 106;
+
+    Label1.Left = 16;
+    Label1.Top = 7;
+    Label1.Font.Bold = true;
+    Label1.SetCaption("Path to KNV Data :");
+
+    lblPath.Left = 121;
+    lblPath.Top = 7;
+    lblPath.Font.Size = 9;
+    lblPath.Font.Color = clBlue;
+
+    btnSave.Left = 16;
+    btnSave.Top = 30;
+    btnSave.Width = 89;
+    btnSave.Height = 25;
+    btnSave.SetCaption("&Apply Changes");
+
+    pnlSearch.Align = TAlign::alBottom;
+    pnlSearch.Height = 41;
+
+    edtSearchFor.Left = 72;
+    edtSearchFor.Top = 10;
+    edtSearchFor.Width = 433;
+    edtSearchFor.Height = 21;
+    edtSearchFor.SetLabelCaption("&Search For:");
+
+    btnSearch.Left = 536;
+    btnSearch.Top = 9;
+    btnSearch.Width = 75;
+    btnSearch.Height = 25;
+    btnSearch.SetCaption("Search");
+
+    btnClearResults.Left = 632;
+    btnClearResults.Top = 9;
+    btnClearResults.Width = 75;
+    btnClearResults.Height = 25;
+    btnClearResults.SetCaption("Clear Results");
+
+    pnlBottom.Align = TAlign::alClient;
+
+    StatusBar1.Align = TAlign::alBottom;
+    StatusBar1.Height = 19;
+
+    grdGrid.Align = TAlign::alClient;
+    grdGrid.SetColCount(4);
+    grdGrid.SetRowCount(22);
+    grdGrid.SetFixedCols(1);
+    grdGrid.SetFixedRows(1);
+    grdGrid.SetDefaultRowHeight(17);
+    grdGrid.Options = TGridOptions{};
+    grdGrid.Options.RangeSelect = true;
+    grdGrid.Options.ColSizing = true;
+    grdGrid.Options.Editing = true;
+    grdGrid.Options.AlwaysShowEditor = false;
+
+    // Tab order: the grid, the search box, Search, Clear Results, Apply Changes.
+    grdGrid.TabOrder = 0;
+    edtSearchFor.TabOrder = 1;
+    btnSearch.TabOrder = 2;
+    btnClearResults.TabOrder = 3;
+    btnSave.TabOrder = 4;
+
+    mnuFile.Items = {&mniFileOpen, &mniFileClose, &N1, &mniFileExit};
+    mnuHelp.Items = {&mniHelpHelp, &mniHelpAbout};
+    MainMenu1.Items = {&mnuFile, &mnuHelp};
+    Menu = &MainMenu1;
+}
+
+void TfrmMain::ConnectHandlers() {
+    OnCreate = [this](TControl* s) { formCreate(s); };
+    OnClose = [this](TControl* s, TCloseAction& a) { formClose(s, a); };
+    OnKeyDown = [this](TControl* s, TKey& k, TShiftState sh) { FormKeyDown(s, k, sh); };
+    mniFileOpen.OnClick = [this](TMenuItem* s) { mniFileOpenClick(s); };
+    mniFileClose.OnClick = [this](TMenuItem* s) { mniFileCloseClick(s); };
+    mniFileExit.OnClick = [this](TMenuItem* s) { mniFileExitClick(s); };
+    mniHelpHelp.OnClick = [this](TMenuItem* s) { mniHelpHelpClick(s); };
+    mniHelpAbout.OnClick = [this](TMenuItem* s) { mniHelpAboutClick(s); };
+    btnSave.OnClick = [this](TControl* s) { btnSaveClick(s); };
+    btnSearch.OnClick = [this](TControl* s) { btnSearchClick(s); };
+    btnClearResults.OnClick = [this](TControl* s) { btnClearResultsClick(s); };
+    edtSearchFor.OnChange = [this](TControl* s) { edtSearchForChange(s); };
+    grdGrid.OnSelectCell = [this](TControl* s, int c, int r, bool& ok) {
+        grdGridSelectCell(s, c, r, ok);
+    };
+    grdGrid.OnGetEditMask = [this](TControl* s, int c, int r, std::string& m) {
+        grdGridGetEditMask(s, c, r, m);
+    };
+    grdGrid.OnGetEditText = [this](TControl* s, int c, int r, std::string& t) {
+        grdGridGetEditText(s, c, r, t);
+    };
+    grdGrid.OnSetEditText = [this](TControl* s, int c, int r, const std::string& t) {
+        grdGridSetEditText(s, c, r, t);
+    };
+}
+
+void TfrmMain::SetGridEditable(bool on) {
+    grdGrid.SetEnabled(on);
+    grdGrid.SetColor(on ? clWindow : clSilver);
+}
+
+} // namespace knv

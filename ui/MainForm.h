@@ -1,0 +1,108 @@
+// TfrmMain, the one window of the program: its controls and menus, the state shared by its
+// handlers (the two lists, the data path and the window flags) and every operation on them.
+// The member functions are split by concern over MainForm*.cpp.
+#pragma once
+
+#include "data/DeathList.h"
+#include "data/StringListEx.h"
+#include "toolkit/Controls.h"
+#include "toolkit/StringGrid.h"
+#include "ui/ModalSeam.h"
+
+#include <string>
+#include <vector>
+
+namespace knv {
+
+class TfrmMain : public TForm {
+  public:
+    explicit TfrmMain(TModalSeam& modal);
+    ~TfrmMain() override;
+
+    // --- Controls, in creation order (parents first) ---
+    TPanel pnlTop{this, "pnlTop"};
+    TLabel Label1{&pnlTop, "Label1"};
+    TLabel lblPath{&pnlTop, "lblPath"};
+    TButton btnSave{&pnlTop, "btnSave"};
+    TPanel pnlSearch{&pnlTop, "pnlSearch"};
+    TLabeledEdit edtSearchFor{&pnlSearch, "edtSearchFor"};
+    TButton btnSearch{&pnlSearch, "btnSearch"};
+    TButton btnClearResults{&pnlSearch, "btnClearResults"};
+    TPanel pnlBottom{this, "pnlBottom"};
+    TStatusBar StatusBar1{&pnlBottom, "StatusBar1"};
+    TStringGrid grdGrid{&pnlBottom, "grdGrid"};
+
+    TMainMenu MainMenu1;
+    TMenuItem mnuFile{"mnuFile", "&File"};
+    TMenuItem mniFileOpen{"mniFileOpen", "&Open...", {'O', true}};
+    TMenuItem mniFileClose{"mniFileClose", "&Close", {'W', true}};
+    TMenuItem N1{"N1", "-"};
+    TMenuItem mniFileExit{"mniFileExit", "E&xit"};
+    TMenuItem mnuHelp{"mnuHelp", "&Help"};
+    TMenuItem mniHelpHelp{"mniHelpHelp", "&Help", {0x70 /* F1 */, false}};
+    TMenuItem mniHelpAbout{"mniHelpAbout", "&About..."};
+
+    // --- Window state ---
+    TStringListEx SourceList;
+    TDeathList DeathList;
+    std::string DataPath;
+    bool Aborted = false;
+    std::vector<bool> MatchFlags;
+    bool SearchActive = false;
+    int RowsShown = 0;
+    bool GridFilling = false;
+    int LastRow = 0, LastCol = 0;
+    static constexpr const char* VersionText = "v0.3";
+
+    // --- Handlers ---
+    void formCreate(TControl* sender);
+    void formClose(TControl* sender, TCloseAction& action);
+    void FormKeyDown(TControl* sender, TKey& key, TShiftState shift);
+    void mniFileOpenClick(TMenuItem* sender);
+    void mniFileCloseClick(TMenuItem* sender);
+    void mniFileExitClick(TMenuItem* sender);
+    void mniHelpHelpClick(TMenuItem* sender);
+    void mniHelpAboutClick(TMenuItem* sender);
+    void btnSaveClick(TControl* sender);
+    void btnSearchClick(TControl* sender);
+    void btnClearResultsClick(TControl* sender);
+    void edtSearchForChange(TControl* sender);
+    void grdGridSelectCell(TControl* sender, int col, int row, bool& canSelect);
+    void grdGridGetEditMask(TControl* sender, int col, int row, std::string& mask);
+    void grdGridGetEditText(TControl* sender, int col, int row, std::string& text);
+    void grdGridSetEditText(TControl* sender, int col, int row, const std::string& text);
+
+    // --- Operations ---
+    void CloseData();
+    void OpenData();
+    void ExitProgram();
+    void LoadDeaths();
+    void SaveDeaths();
+    void StoreNewValue(const std::string& name, const std::string& typed);
+    bool HasUnsavedEdits() const;
+    void ApplyChanges();
+    void ReplaceSourceText(const std::string& oldText, const std::string& newText);
+    void RunSearch(const std::string& expression);
+    void ClearMatches();
+    void ResetMatchFlags();
+    void ResetGrid();
+    void FillGrid();
+    void CommitCell(int col, int row);
+
+    // The About box's text, one CR LF after every line.
+    static std::string AboutText();
+
+  private:
+    void BuildLayout();
+    void ConnectHandlers();
+    // The grid's enabled state and colour go together in every condition.
+    void SetGridEditable(bool on);
+    // Flag i, false for a position the flags do not cover.
+    bool MatchAt(int i) const;
+
+    TModalSeam& modal_;
+    // The last save failed while writing (not while creating the file).
+    bool saveIoFailed_ = false;
+};
+
+} // namespace knv

@@ -1,0 +1,177 @@
+// The window's commands: creation, open, close, exit, window close, Apply Changes, Help, About.
+#include "ui/BusyCursor.h"
+#include "ui/MainForm.h"
+
+namespace knv {
+
+namespace {
+const char* const kOpenFolder = "Open a KNV Data Folder.";
+const char* const kUnsavedQuestion =
+    "There are unsaved edits to the Sources.  Do you want to save the changes?";
+const char* const kPickerTitle = "Select a KNV Direcory";
+const char* const kPickerCancelled = "Please select a Folder where Kinvault data resides.";
+const char* const kHelpDocument = "KNVUtil_help.html";
+} // namespace
+
+void TfrmMain::formCreate(TControl*) {
+    // The two lists live as members for the window's whole life; creation gives them their
+    // settings.
+    SourceList.Clear();
+    SourceList.SetSorted(true);
+    SourceList.SetDuplicates(TDuplicates::dupIgnore);
+    SourceList.SetNameValueSeparator(ValueSeparator);
+    DeathList.Clear();
+    DataPath = "C:\\";
+    CloseData();
+    Aborted = false;
+    ResetGrid();
+    StatusBar1.SetSimpleText(kOpenFolder);
+    LastRow = 0;
+    LastCol = 0;
+}
+
+void TfrmMain::CloseData() {
+    Aborted = false;
+    if (grdGrid.Enabled() && HasUnsavedEdits()) {
+        switch (modal_.Confirm(kUnsavedQuestion)) {
+        case TModalResult::mrYes:
+            btnSaveClick(&btnSave);
+            // A failed save keeps the data and its new values; Aborted tells the caller.
+            if (Aborted) return;
+            break;
+        case TModalResult::mrNo:
+            break;
+        default:
+            Aborted = true;
+            return;
+        }
+    }
+    {
+        TBusyCursor busy;
+        SourceList.Clear();
+        lblPath.SetCaption("");
+        DeathList.Clear();
+        edtSearchFor.SetEnabled(false);
+        btnSearch.SetEnabled(false);
+        btnClearResults.SetEnabled(false);
+        SetGridEditable(false);
+        btnSave.SetEnabled(false);
+    }
+    FillGrid();
+}
+
+void TfrmMain::OpenData() {
+    const std::string initial = DataPath;
+    if (!modal_.BrowseForFolder(*this, kPickerTitle, initial, DataPath)) {
+        modal_.ShowMessage(kPickerCancelled);
+        CloseData();
+        if (!Aborted) StatusBar1.SetSimpleText(kOpenFolder);
+        return;
+    }
+    TBusyCursor busy;
+    SourceList.Clear();
+    DeathList.Clear();
+    ResetGrid();
+    edtSearchFor.SetEnabled(true);
+    btnSearch.SetEnabled(true);
+    btnClearResults.SetEnabled(true);
+    StatusBar1.SetSimpleText("Loading...");
+    SourceList.SetSorted(true);
+    LoadDeaths();
+    if (Aborted) {
+        CloseData();
+        StatusBar1.SetSimpleText("Open Failed.");
+        return;
+    }
+    lblPath.SetCaption(DataPath);
+    StatusBar1.SetSimpleText("File Loaded.");
+    SourceList.SetSorted(false);
+    MatchFlags.assign(static_cast<std::size_t>(SourceList.Count()), false);
+    ResetMatchFlags();
+    FillGrid();
+    grdGrid.SetVisible(true);
+    SetGridEditable(true);
+    btnSave.SetEnabled(true);
+    grdGrid.SetRow(1);
+    grdGrid.SetCol(3);
+}
+
+void TfrmMain::ExitProgram() {
+    CloseData();
+    if (Aborted) return;
+    SourceList.Clear();
+    DeathList.Clear();
+    modal_.Terminate();
+}
+
+void TfrmMain::mniFileOpenClick(TMenuItem*) {
+    CloseData();
+    if (Aborted) return;
+    OpenData();
+}
+
+void TfrmMain::mniFileCloseClick(TMenuItem*) {
+    CloseData();
+}
+
+void TfrmMain::mniFileExitClick(TMenuItem*) {
+    ExitProgram();
+}
+
+void TfrmMain::formClose(TControl*, TCloseAction& action) {
+    ExitProgram();
+    if (Aborted) action = TCloseAction::caNone;
+}
+
+void TfrmMain::btnSaveClick(TControl*) {
+    {
+        TBusyCursor busy;
+        StatusBar1.SetSimpleText("Applying Changes...");
+        ApplyChanges();
+        StatusBar1.SetSimpleText("Saving...");
+        SaveDeaths();
+    }
+    if (Aborted) {
+        // A file that could not be created leaves "Saving..."; a write that failed part-way says
+        // so, since the new file is then incomplete.
+        if (saveIoFailed_) StatusBar1.SetSimpleText("Save Failed.");
+        return;
+    }
+    StatusBar1.SetSimpleText("Changes Applied and Saved.  No further changes permitted.");
+    SetGridEditable(false);
+    btnSave.SetEnabled(false);
+}
+
+void TfrmMain::mniHelpHelpClick(TMenuItem*) {
+    const std::string result = modal_.ShellOpen(kHelpDocument, "", false);
+    StatusBar1.SetSimpleText(result == "OK" ? "Help Launched." : "Help: " + result);
+}
+
+std::string TfrmMain::AboutText() {
+    static const char* const lines[] = {
+        "",
+        "Kinvault Plus Source mass-edit tool.",
+        "Use at your own risk.  Be sure to ",
+        "make a backup of your data before ",
+        "using!   See HELP for additional ",
+        "instructions.  ",
+        "",
+        "A small utility made for all the ",
+        "loyal KNV+ fans everywhere!  Not affiliated",
+        "with the makers of Kinvault Plus.",
+        "",
+        "KNVUtil_help.html for support.  ",
+    };
+    std::string text = std::string("KNVUtil ") + VersionText + "\r\n";
+    for (const char* line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void TfrmMain::mniHelpAboutClick(TMenuItem*) {
+    modal_.ShowMessage(AboutText());
+}
+
+} // namespace knv

@@ -1,0 +1,41 @@
+// Loading, saving, new values and apply: the window's side of the data layer, which does the
+// work; here the outcome becomes Aborted and the messages the user sees.
+#include "data/RecordFile.h"
+#include "data/SourceEdits.h"
+#include "ui/MainForm.h"
+
+namespace knv {
+
+void TfrmMain::LoadDeaths() {
+    Aborted = false;
+    const TFileResult r = ReadDeathFile(DataPath, DeathList, SourceList);
+    if (!r.Message.empty()) modal_.ShowMessage(r.Message);
+    Aborted = r.Aborted();
+}
+
+void TfrmMain::SaveDeaths() {
+    Aborted = false;
+    const TFileResult r = WriteDeathFile(DataPath, DeathList);
+    if (!r.Message.empty()) modal_.ShowMessage(r.Message);
+    saveIoFailed_ = r.status == TFileResult::IoError;
+    Aborted = r.Aborted();
+}
+
+void TfrmMain::StoreNewValue(const std::string& name, const std::string& typed) {
+    if (knv::StoreNewValue(SourceList, name, typed) == TStoreResult::NoEntry)
+        modal_.ShowMessage(LostOriginalTextMessage);
+}
+
+bool TfrmMain::HasUnsavedEdits() const {
+    return knv::HasUnsavedEdits(SourceList);
+}
+
+void TfrmMain::ApplyChanges() {
+    knv::ApplyChanges(SourceList, DeathList);
+}
+
+void TfrmMain::ReplaceSourceText(const std::string& oldText, const std::string& newText) {
+    knv::ReplaceSourceText(DeathList, oldText, newText);
+}
+
+} // namespace knv

@@ -1,0 +1,106 @@
+// The source grid: rebuild, cell commits and the window's Home and End keys.
+#include "data/SourceEdits.h"
+#include "ui/BusyCursor.h"
+#include "ui/MainForm.h"
+
+#include <algorithm>
+
+namespace knv {
+
+namespace {
+constexpr int kNewValueCol = 3;
+constexpr int kMinRows = 22;
+constexpr TKey kKeyEnd = 35;
+constexpr TKey kKeyHome = 36;
+constexpr std::size_t kMaxValue = 60;
+
+} // namespace
+
+void TfrmMain::ResetGrid() {
+    GridFilling = true;
+    for (int c = 0; c < grdGrid.ColCount(); ++c)
+        for (int r = 0; r < grdGrid.RowCount(); ++r)
+            grdGrid.SetCells(c, r, "");
+    grdGrid.SetFixedCols(1);
+    grdGrid.SetFixedRows(1);
+    static const int widths[] = {40, 400, 35, 400};
+    static const char* const headings[] = {" ", "Source Text", "Count", "New Value"};
+    for (int c = 0; c < 4; ++c) {
+        grdGrid.SetColWidths(c, widths[c]);
+        grdGrid.SetCells(c, 0, headings[c]);
+    }
+    grdGrid.SetRowCount(std::max(SourceList.Count() + 2, kMinRows));
+    grdGrid.SetRow(1);
+    grdGrid.SetCol(kNewValueCol);
+    RowsShown = 0;
+    GridFilling = false;
+}
+
+void TfrmMain::FillGrid() {
+    TBusyCursor busy;
+    ResetGrid();
+    GridFilling = true;
+    int n = 0;
+    const int count = SourceList.Count();
+    for (int i = 0; i < count; ++i) {
+        if (SearchActive && !MatchAt(i)) continue;
+        ++n;
+        grdGrid.SetCells(0, n, std::to_string(n));
+        grdGrid.SetCells(1, n, SourceList.EntryName(i));
+        grdGrid.SetCells(2, n, std::to_string(SourceList.CountOf(i)));
+        grdGrid.SetCells(3, n, SourceList.EntryValue(i));
+    }
+    grdGrid.SetRowCount(std::max(n + 2, kMinRows));
+    grdGrid.SetRow(1);
+    grdGrid.SetCol(kNewValueCol);
+    GridFilling = false;
+    RowsShown = n;
+    StatusBar1.SetSimpleText(std::to_string(n) + " Sources Displayed.");
+}
+
+void TfrmMain::CommitCell(int col, int row) {
+    if (col != kNewValueCol || row < 1 || row > RowsShown) return;
+    StoreNewValue(grdGrid.Cells(1, row), grdGrid.Cells(col, row));
+}
+
+void TfrmMain::grdGridSelectCell(TControl*, int col, int row, bool& canSelect) {
+    if (LastRow > 0 && !GridFilling) CommitCell(LastCol, LastRow);
+    canSelect = col >= kNewValueCol && row <= RowsShown;
+    if (canSelect) {
+        LastRow = row;
+        LastCol = col;
+    }
+}
+
+void TfrmMain::grdGridGetEditMask(TControl*, int, int, std::string& mask) {
+    mask.clear();
+}
+
+void TfrmMain::grdGridGetEditText(TControl*, int, int row, std::string& text) {
+    if (text.empty()) text = std::string(TrimControls(grdGrid.Cells(1, row)));
+}
+
+void TfrmMain::grdGridSetEditText(TControl*, int col, int row, const std::string& text) {
+    const long remaining = static_cast<long>(kMaxValue) - static_cast<long>(text.size());
+    StatusBar1.SetSimpleText(std::to_string(remaining) + " characters remaining.");
+    if (text.size() > kMaxValue) {
+        modal_.ShowMessage("Source text is restricted to 60 characters.");
+        return;
+    }
+    if (!grdGrid.EditorMode() && !GridFilling) CommitCell(col, row);
+}
+
+void TfrmMain::FormKeyDown(TControl*, TKey& key, TShiftState) {
+    if (!grdGrid.Enabled() || grdGrid.EditorMode()) return;
+    if (key == kKeyHome) {
+        grdGrid.SetTopRow(1);
+        grdGrid.SetRow(1);
+        grdGrid.SetCol(kNewValueCol);
+    } else if (key == kKeyEnd) {
+        grdGrid.SetTopRow(grdGrid.RowCount() - grdGrid.VisibleRowCount());
+        grdGrid.SetRow(grdGrid.TopRow());
+        grdGrid.SetCol(kNewValueCol);
+    }
+}
+
+} // namespace knv

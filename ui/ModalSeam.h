@@ -1,0 +1,35 @@
+// Every modal interaction of the main window (message boxes, the unsaved-edits question, the
+// folder picker, the document launcher, ending the program) goes through this one interface, so
+// that tests can answer them and the real program uses the real dialogs.
+#pragma once
+
+#include "toolkit/Dialogs.h"
+
+#include <string>
+
+namespace knv {
+
+class TfrmMain;
+
+class TModalSeam {
+  public:
+    virtual ~TModalSeam() = default;
+    // A plain box with one OK button, captioned with the application title.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // The Yes/No/Cancel question; Yes is the default, Esc gives mrCancel.
+    virtual TModalResult Confirm(const std::string& text) = 0;
+    // The shell's folder picker owned by the window; result ends in a backslash on return.
+    virtual bool BrowseForFolder(TfrmMain& owner, const std::string& title,
+                                 const std::string& initial, std::string& result) = 0;
+    // Hands a document to the shell; "OK" or a readable error text.
+    virtual std::string ShellOpen(const std::string& fileName, const std::string& program,
+                                  bool showMessage) = 0;
+    // Ends the event loop; may be called more than once.
+    virtual void Terminate() = 0;
+};
+
+// The seam of the real program: toolkit dialogs, shell services and the application object.
+// Windows only.
+TModalSeam& RealModalSeam();
+
+} // namespace knv
