@@ -1,0 +1,260 @@
+// The grid's window driven by real window messages (clicks, keys, characters, focus changes and
+// keyboard input through a message loop), checked against the grid events it must raise.
+#include "grid_harness.h"
+#include "toolkit/win32/GridWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <windows.h>
+
+using knv::test::GridHarness;
+using namespace knv::win32;
+
+namespace {
+
+// A top-level window holding the grid and a button whose focus is reported to the form, as the
+// form's own controls do.
+class Env {
+  public:
+    explicit Env(int entries) {
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASSEXA wc = {};
+            wc.cbSize = sizeof wc;
+            wc.lpfnWndProc = DefWindowProcA;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+            wc.lpszClassName = "KnvGridTestTop";
+            RegisterClassExA(&wc);
+            registered = true;
+        }
+        top = CreateWindowExA(0, "KnvGridTestTop", "grid test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                              0, 1000, 600, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        grid = CreateGridWindow(h.grid, top, 100);
+        MoveWindow(grid, 0, 0, 900, 400, TRUE);
+        h.Run("open " + std::to_string(entries));
+        button = CreateWindowExA(0, "BUTTON", "Search", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 910, 10,
+                                 80, 24, top, nullptr, GetModuleHandleA(nullptr), nullptr);
+        SetPropA(button, "env", this);
+        buttonProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ButtonProc)));
+        SetForegroundWindow(top);
+        SetFocus(grid);
+        Pump();
+        h.log.clear();
+    }
+    ~Env() { DestroyWindow(top); }
+
+    static void Pump() {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+    }
+    // Runs the message loop until the condition holds; the bound only stops a hung test.
+    static bool WaitFor(const std::function<bool()>& done) {
+        for (int i = 0; i < 500; ++i) {
+            Pump();
+            if (done()) return true;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+        return done();
+    }
+    void Click(int col, int row) {
+        RECT r;
+        ASSERT_TRUE(GridCellRect(grid, col, row, &r)) << col << "," << row;
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(grid, WM_LBUTTONUP, 0, at);
+        Pump();
+    }
+    static void Key(WPARAM vk) {
+        SendMessageA(GetFocus(), WM_KEYDOWN, vk, 1);
+        Pump();
+    }
+    static void Char(char c) {
+        SendMessageA(GetFocus(), WM_CHAR, static_cast<unsigned char>(c), 1);
+        Pump();
+    }
+    void Input(WORD vk) {
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_KEYBOARD;
+        in[0].ki.wVk = in[1].ki.wVk = vk;
+        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        const size_t before = h.log.size();
+        SendInput(2, in, sizeof(INPUT));
+        WaitFor([&] { return h.log.size() > before; });
+        Pump();
+    }
+    HWND Editor() const { return GridEditorWindow(grid); }
+    bool EditorVisible() const { return Editor() && IsWindowVisible(Editor()); }
+    std::string EditorText() const {
+        char buf[256] = {};
+        if (Editor()) GetWindowTextA(Editor(), buf, sizeof buf);
+        return buf;
+    }
+
+    GridHarness h;
+    HWND top = nullptr, grid = nullptr, button = nullptr;
+    WNDPROC buttonProc = nullptr;
+
+  private:
+    static LRESULT CALLBACK ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+        auto* env = static_cast<Env*>(GetPropA(w, "env"));
+        LRESULT r = CallWindowProcA(env->buttonProc, w, msg, wp, lp);
+        if (msg == WM_SETFOCUS) env->h.form.NotifyFocus(&env->h.button);
+        return r;
+    }
+};
+
+struct Step {
+    const char* what;
+    std::function<void(Env&)> act;
+    const char* events;
+    // Where the editor is afterwards: "" closed, else its text; and who has the focus.
+    const char* editor;
+    bool focusInEditor;
+};
+
+TEST(GridWindow, MessagesRaiseGridEventsInOrder) {
+    Env env(30);
+    const Step steps[] = {
+        {"click another editable cell", [](Env& e) { e.Click(3, 2); }, "sel 3,2 store(1,'') ok", "",
+         false},
+        {"Enter on the grid opens the editor", [](Env&) { Env::Key(VK_RETURN); },
+         "mask 3,2 | get 3,2 'Src2'", "Src2", true},
+        {"characters typed into the editor replace the selected text",
+         [](Env&) {
+             Env::Char('h');
+             Env::Char('i');
+         },
+         "set 3,2 'h' on | set 3,2 'hi' on", "hi", true},
+        {"Escape in the editor does nothing", [](Env&) { Env::Key(VK_ESCAPE); }, "", "hi", true},
+        {"Down in the editor moves and commits twice", [](Env&) { Env::Key(VK_DOWN); },
+         "sel 3,3 store(2,'hi') ok | set 3,2 'hi' off store(2,'hi')", "", false},
+        {"a key through the message loop opens the editor with it", [](Env& e) { e.Input('X'); },
+         "mask 3,3 | get 3,3 'Src3' | set 3,3 'x' on", "x", true},
+        {"Enter through the message loop closes and commits", [](Env& e) { e.Input(VK_RETURN); },
+         "set 3,3 'x' off store(3,'x')", "", false},
+        {"click on the current cell opens the editor", [](Env& e) { e.Click(3, 3); },
+         "mask 3,3 | get 3,3 'x'", "x", true},
+        {"click on a heading closes the editor, EditorMode on", [](Env& e) { e.Click(3, 0); },
+         "set 3,3 'x' on", "", false},
+        {"a character on the grid re-opens it", [](Env&) { Env::Char('y'); },
+         "mask 3,3 | get 3,3 'x' | set 3,3 'y' on", "y", true},
+        {"refused click re-opens the editor on the same cell", [](Env& e) { e.Click(1, 5); },
+         "set 3,3 'y' on | sel 1,5 store(3,'y') no | mask 3,3 | get 3,3 'y'", "y", true},
+        {"focus moving to the button commits", [](Env& e) { SetFocus(e.button); },
+         "set 3,3 'y' off store(3,'y')", "", false},
+        {"click back into the grid", [](Env& e) { e.Click(3, 4); }, "sel 3,4 store(3,'y') ok", "",
+         false},
+        {"the program moves the current row", [](Env& e) { e.h.grid.SetRow(25); },
+         "sel 3,25 store(4,'') ok", "", false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        env.h.log.clear();
+        s.act(env);
+        Env::Pump();
+        EXPECT_EQ(env.h.Log(), s.events);
+        EXPECT_EQ(env.EditorVisible() ? env.EditorText() : "", s.editor);
+        EXPECT_EQ(GetFocus() == env.Editor(), s.focusInEditor);
+    }
+    RECT r;
+    EXPECT_TRUE(GridCellRect(env.grid, 3, 25, &r)) << "the new current row is scrolled into view";
+}
+
+TEST(GridWindow, EditorSelectsLoadedTextAndF2PutsCaretAtEnd) {
+    Env env(5);
+    const struct {
+        WPARAM key;
+        DWORD start, end;
+    } cases[] = {{VK_RETURN, 0, 4}, {VK_F2, 4, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        SetFocus(env.grid);
+        Env::Key(c.key);
+        ASSERT_TRUE(env.EditorVisible());
+        DWORD start = 99, end = 99;
+        SendMessageA(env.Editor(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.end);
+        Env::Key(VK_RETURN);
+        env.h.grid.SetCells(3, 1, ""); // the next load shows the source text again
+    }
+}
+
+TEST(GridWindow, DialogCodesKeepTabForTheDialogAndTheRestInTheEditor) {
+    Env env(5);
+    Env::Key(VK_RETURN);
+    ASSERT_TRUE(env.EditorVisible());
+    const struct {
+        bool editor;
+        WPARAM key;
+        LRESULT want, wantNot;
+    } cases[] = {
+        {false, VK_DOWN, DLGC_WANTARROWS | DLGC_WANTCHARS, 0},
+        {false, VK_RETURN, DLGC_WANTMESSAGE, 0},
+        {false, VK_TAB, 0, DLGC_WANTMESSAGE | DLGC_WANTTAB},
+        {true, VK_ESCAPE, DLGC_WANTALLKEYS, 0},
+        {true, VK_RETURN, DLGC_WANTALLKEYS, 0},
+        {true, VK_TAB, 0, DLGC_WANTALLKEYS | DLGC_WANTTAB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.editor ? "editor " : "grid ") + std::to_string(c.key));
+        MSG m = {};
+        m.hwnd = c.editor ? env.Editor() : env.grid;
+        m.message = WM_KEYDOWN;
+        m.wParam = c.key;
+        const LRESULT code =
+            SendMessageA(m.hwnd, WM_GETDLGCODE, c.key, reinterpret_cast<LPARAM>(&m));
+        EXPECT_EQ(code & c.want, c.want);
+        EXPECT_EQ(code & c.wantNot, 0);
+    }
+}
+
+TEST(GridWindow, PaintsOnlyTheRowsInView) {
+    Env env(0);
+    env.h.Run("open 100000; grid");
+    Env::Pump();
+    knv::TStringGrid& g = env.h.grid;
+    ASSERT_EQ(g.RowCount(), 100002);
+    const int cols = g.ColCount();
+    for (int top : {1, 50000, g.MaxTopRow()}) {
+        SCOPED_TRACE(top);
+        g.SetTopRow(top);
+        Env::Pump();
+        std::set<int> rows;
+        long cells = 0;
+        GridCellPaintHook = [&](int, int row) {
+            rows.insert(row);
+            ++cells;
+        };
+        RedrawWindow(env.grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        GridCellPaintHook = nullptr;
+        const int vis = g.VisibleRowCount();
+        ASSERT_GT(vis, 5);
+        EXPECT_TRUE(rows.count(0)) << "the heading row";
+        EXPECT_TRUE(rows.count(g.TopRow()));
+        EXPECT_TRUE(rows.count(g.TopRow() + vis - 1));
+        for (int r : rows)
+            EXPECT_TRUE(r == 0 || (r >= g.TopRow() && r <= g.TopRow() + vis)) << "row " << r;
+        EXPECT_LE(cells, (vis + 2) * cols);
+        SCROLLINFO si = {};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_POS | SIF_PAGE;
+        GetScrollInfo(env.grid, SB_VERT, &si);
+        EXPECT_EQ(si.nPos, g.TopRow());
+        EXPECT_EQ(static_cast<int>(si.nPage), g.FitRowCount());
+    }
+    g.SetTopRow(1);
+    SendMessageA(env.grid, WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(g.TopRow(), 1 + g.FitRowCount());
+    EXPECT_EQ(g.Row(), 1) << "scrolling does not move the current cell";
+}
+
+} // namespace

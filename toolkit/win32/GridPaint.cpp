@@ -1,0 +1,174 @@
+// The grid window's geometry (cell rectangles, hit tests, sizing borders) and its painting, which
+// walks only the rows and columns in view: the cost of a paint does not grow with RowCount.
+#include "toolkit/win32/GridView.h"
+#include "toolkit/win32/GridWindow.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace knv::win32 {
+
+std::function<void(int col, int row)> GridCellPaintHook;
+
+namespace {
+
+COLORREF Rgb(TColor c) {
+    return (c & 0x80000000u) ? GetSysColor(c & 0xFF) : COLORREF(c);
+}
+
+void Fill(HDC dc, const RECT& r, COLORREF c) {
+    SetBkColor(dc, c);
+    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+}
+
+int ClientWidth(HWND h) {
+    RECT r;
+    GetClientRect(h, &r);
+    return r.right;
+}
+
+int ClientHeight(HWND h) {
+    RECT r;
+    GetClientRect(h, &r);
+    return r.bottom;
+}
+
+} // namespace
+
+bool GridView::CellRect(int col, int row, RECT* r) const {
+    const TStringGrid& g = grid_;
+    if (col < 0 || row < 0 || col >= g.ColCount() || row >= g.RowCount()) return false;
+    int x = 0;
+    if (col < g.FixedCols()) {
+        for (int c = 0; c < col; ++c)
+            x += ColPitch(c);
+    } else {
+        if (col < leftCol_) return false;
+        for (int c = 0; c < g.FixedCols(); ++c)
+            x += ColPitch(c);
+        for (int c = leftCol_; c < col; ++c)
+            x += ColPitch(c);
+    }
+    int y;
+    if (row < g.FixedRows()) {
+        y = row * RowPitch();
+    } else {
+        if (row < g.TopRow()) return false;
+        y = (g.FixedRows() + row - g.TopRow()) * RowPitch();
+    }
+    *r = {x, y, x + g.ColWidthPx(col), y + g.RowHeightPx()};
+    return x < ClientWidth(hwnd_) && y < ClientHeight(hwnd_);
+}
+
+bool GridView::HitTest(int x, int y, int* col, int* row) const {
+    const TStringGrid& g = grid_;
+    if (x < 0 || y < 0) return false;
+    const int fixedH = g.FixedRows() * RowPitch();
+    const int r = y < fixedH ? y / RowPitch() : g.TopRow() + (y - fixedH) / RowPitch();
+    if (r >= g.RowCount()) return false;
+    int left = 0;
+    for (int c = 0; c < g.ColCount(); ++c) {
+        if (c >= g.FixedCols() && c < leftCol_) continue;
+        const int right = left + ColPitch(c);
+        if (x < right) {
+            *col = c;
+            *row = r;
+            return true;
+        }
+        left = right;
+    }
+    return false;
+}
+
+int GridView::SizingBorderAt(int x, int y) const {
+    const TStringGrid& g = grid_;
+    if (!g.Options.ColSizing || y < 0 || y >= g.FixedRows() * RowPitch()) return -1;
+    const int slack = std::max(2, MulDiv(2, g.Dpi(), 96));
+    int left = 0;
+    for (int c = 0; c < g.ColCount(); ++c) {
+        if (c >= g.FixedCols() && c < leftCol_) continue;
+        const int border = left + g.ColWidthPx(c);
+        if (x >= border - slack && x <= border + slack) return c;
+        left = border + TStringGrid::GridLineWidth;
+    }
+    return -1;
+}
+
+void GridView::Paint(HDC dc, const RECT& clip) {
+    TStringGrid& g = grid_;
+    const int width = ClientWidth(hwnd_), height = ClientHeight(hwnd_);
+    const HWND focus = GetFocus();
+    const bool focused = focus == hwnd_ || (edit_ && focus == edit_);
+    const TGridRect sel = g.Selection();
+    const COLORREF back = Rgb(g.Color);
+    const COLORREF lines = Rgb(clSilver) == back ? GetSysColor(COLOR_BTNSHADOW) : Rgb(clSilver);
+
+    // Grid lines are what shows between the cells.
+    Fill(dc, clip, lines);
+    HGDIOBJ oldFont = SelectObject(dc, font_);
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    SetBkMode(dc, TRANSPARENT);
+
+    // The rows in view: the fixed rows, then TopRow down to the bottom of the window.
+    std::vector<int> rows;
+    for (int r = 0; r < g.FixedRows(); ++r)
+        rows.push_back(r);
+    const int fit = (height - g.FixedRows() * RowPitch() + RowPitch() - 1) / RowPitch();
+    for (int r = g.TopRow(); r < g.RowCount() && r < g.TopRow() + std::max(fit, 0); ++r)
+        rows.push_back(r);
+    std::vector<int> cols;
+    for (int c = 0; c < g.ColCount(); ++c)
+        if (c < g.FixedCols() || c >= leftCol_) cols.push_back(c);
+
+    int right = 0, bottom = 0;
+    for (int r : rows) {
+        for (int c : cols) {
+            RECT rc;
+            if (!CellRect(c, r, &rc)) continue;
+            right = std::max<int>(right, rc.right + TStringGrid::GridLineWidth);
+            bottom = std::max<int>(bottom, rc.bottom + TStringGrid::GridLineWidth);
+            RECT hit;
+            if (!IntersectRect(&hit, &rc, &clip)) continue;
+            if (GridCellPaintHook) GridCellPaintHook(c, r);
+            const bool fixed = c < g.FixedCols() || r < g.FixedRows();
+            const bool current = c == g.Col() && r == g.Row();
+            const bool inRange =
+                !fixed && c >= sel.Left && c <= sel.Right && r >= sel.Top && r <= sel.Bottom;
+            const bool highlighted = inRange && !(current && focused);
+            COLORREF bg = back, fg = Rgb(g.Font.Color);
+            if (fixed) {
+                bg = GetSysColor(COLOR_BTNFACE);
+                fg = GetSysColor(COLOR_BTNTEXT);
+            } else if (highlighted) {
+                bg = GetSysColor(COLOR_HIGHLIGHT);
+                fg = GetSysColor(COLOR_HIGHLIGHTTEXT);
+            }
+            Fill(dc, rc, bg);
+            if (fixed) DrawEdge(dc, &rc, BDR_RAISEDINNER, BF_RECT);
+            const std::string& text = g.Cells(c, r);
+            if (!text.empty()) {
+                SetTextColor(dc, fg);
+                RECT tr = rc;
+                InflateRect(&tr, -1, -1);
+                const int ty = rc.top + (rc.bottom - rc.top - tm.tmHeight) / 2;
+                ExtTextOutA(dc, rc.left + 2, ty, ETO_CLIPPED, &tr, text.data(),
+                            static_cast<UINT>(text.size()), nullptr);
+            }
+            if (current && focused && !fixed && !g.EditorShowing()) {
+                SetTextColor(dc, RGB(0, 0, 0));
+                SetBkColor(dc, RGB(255, 255, 255));
+                DrawFocusRect(dc, &rc);
+            }
+        }
+    }
+    // Beyond the last column and row the grid shows its own colour.
+    RECT beyond = {right, 0, width, height};
+    if (right < width) Fill(dc, beyond, back);
+    beyond = {0, bottom, std::min(right, width), height};
+    if (bottom < height) Fill(dc, beyond, back);
+    SelectObject(dc, oldFont);
+}
+
+} // namespace knv::win32

@@ -1,0 +1,442 @@
+// The grid window's messages: mouse, keys and focus become the grid's inputs; the grid's notices
+// show, place and reload the in-place EDIT, update the scroll bars and repaint.
+#include "toolkit/win32/GridWindow.h"
+#include "toolkit/win32/GridView.h"
+
+#include <algorithm>
+#include <vector>
+#include <windowsx.h>
+
+namespace knv::win32 {
+
+namespace {
+
+const char* const kGridClass = "KnvStringGrid";
+// Coalesces the many view notices of a grid rebuild into one update of scroll bars and editor.
+constexpr UINT kUpdateView = WM_APP + 0x101;
+
+GridView* ViewOf(HWND h) {
+    return reinterpret_cast<GridView*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+}
+
+TShiftState Shift() {
+    TShiftState s;
+    s.Shift = GetKeyState(VK_SHIFT) < 0;
+    s.Ctrl = GetKeyState(VK_CONTROL) < 0;
+    s.Alt = GetKeyState(VK_MENU) < 0;
+    return s;
+}
+
+int WindowDpi(HWND h) {
+    HDC dc = GetDC(h);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(h, dc);
+    return dpi > 0 ? dpi : 96;
+}
+
+LRESULT CALLBACK GridProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+        auto* grid = static_cast<TStringGrid*>(cs->lpCreateParams);
+        SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new GridView(*grid, h)));
+    }
+    GridView* v = ViewOf(h);
+    if (!v) return DefWindowProcA(h, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrA(h, GWLP_USERDATA, 0);
+        delete v;
+        return DefWindowProcA(h, msg, wp, lp);
+    }
+    return v->Handle(msg, wp, lp);
+}
+
+LRESULT CALLBACK EditorProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* v = reinterpret_cast<GridView*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+    return v->HandleEditor(msg, wp, lp);
+}
+
+void RegisterGridClass() {
+    static bool done = false;
+    if (done) return;
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = GridProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = kGridClass;
+    RegisterClassExA(&wc);
+    done = true;
+}
+
+} // namespace
+
+HWND CreateGridWindow(TStringGrid& grid, HWND parent, int id) {
+    RegisterGridClass();
+    DWORD style = WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN;
+    if (grid.Visible()) style |= WS_VISIBLE;
+    if (!grid.Enabled()) style |= WS_DISABLED;
+    return CreateWindowExA(WS_EX_CLIENTEDGE, kGridClass, "", style, 0, 0, 0, 0, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleA(nullptr), &grid);
+}
+
+bool GridCellRect(HWND gridWindow, int col, int row, RECT* r) {
+    GridView* v = ViewOf(gridWindow);
+    return v && v->CellRect(col, row, r);
+}
+
+HWND GridEditorWindow(HWND gridWindow) {
+    GridView* v = ViewOf(gridWindow);
+    return v ? v->edit_ : nullptr;
+}
+
+GridView::GridView(TStringGrid& grid, HWND hwnd) : grid_(grid), hwnd_(hwnd) {
+    grid_.Peer = this;
+    grid_.SetDpi(WindowDpi(hwnd));
+    leftCol_ = grid_.FixedCols();
+    MakeFont();
+    grid_.OnEditorChanged = [this] { SyncEditor(); };
+    grid_.OnViewChanged = [this] { PostUpdate(); };
+}
+
+GridView::~GridView() {
+    if (grid_.Peer == this) grid_.Peer = nullptr;
+    grid_.OnEditorChanged = nullptr;
+    grid_.OnViewChanged = nullptr;
+    if (font_) DeleteObject(font_);
+}
+
+void GridView::MakeFont() {
+    if (font_) DeleteObject(font_);
+    const TFont& f = grid_.Font;
+    font_ = CreateFontA(-MulDiv(f.Size, grid_.Dpi(), 72), 0, 0, 0, f.Bold ? FW_BOLD : FW_NORMAL,
+                        FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, f.Name.c_str());
+    if (edit_) SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+}
+
+void GridView::PropertyChanged(TControl&) {
+    EnableWindow(hwnd_, grid_.Enabled());
+    ShowWindow(hwnd_, grid_.Visible() ? SW_SHOWNA : SW_HIDE);
+    MakeFont();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void GridView::Focus(TControl&) {
+    SetFocus(grid_.EditorShowing() && edit_ ? edit_ : hwnd_);
+}
+
+// --- Editor ---
+
+void GridView::EnsureEditor() {
+    if (edit_) return;
+    edit_ = CreateWindowExA(0, "EDIT", "", WS_CHILD | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0, 0, hwnd_,
+                            nullptr, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(edit_, EM_SETLIMITTEXT, 0, 0); // no limit of its own
+    SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SetWindowLongPtrA(edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    editProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditorProc)));
+}
+
+void GridView::PlaceEditor() {
+    if (!edit_ || !grid_.EditorShowing()) return;
+    RECT r;
+    if (!CellRect(grid_.EditorCol(), grid_.EditorRow(), &r)) {
+        ShowWindow(edit_, SW_HIDE); // scrolled out of view; it comes back with its cell
+        return;
+    }
+    MoveWindow(edit_, r.left + 1, r.top + 1, r.right - r.left - 1, r.bottom - r.top - 1, TRUE);
+    if (!IsWindowVisible(edit_)) ShowWindow(edit_, SW_SHOW);
+}
+
+// Mirrors the grid's editor into the EDIT: text, selection, place, and the focus with it.
+void GridView::SyncEditor() {
+    if (grid_.EditorShowing()) {
+        EnsureEditor();
+        const std::string& text = grid_.EditorText();
+        const int len = GetWindowTextLengthA(edit_);
+        std::vector<char> buf(len + 1);
+        GetWindowTextA(edit_, buf.data(), len + 1);
+        syncing_ = true;
+        if (text != buf.data()) SetWindowTextA(edit_, text.c_str());
+        const int start = grid_.EditorSelStart();
+        SendMessageA(edit_, EM_SETSEL, start, start + grid_.EditorSelLength());
+        syncing_ = false;
+        PlaceEditor();
+        if (GetFocus() == hwnd_) SetFocus(edit_);
+    } else if (edit_) {
+        if (GetFocus() == edit_) SetFocus(hwnd_);
+        ShowWindow(edit_, SW_HIDE);
+    }
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+LRESULT GridView::HandleEditor(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_GETDLGCODE: {
+        LRESULT code = CallWindowProcA(editProc_, edit_, msg, wp, lp);
+        auto* m = reinterpret_cast<MSG*>(lp);
+        // Every key but Tab stays in the editor (Esc included: it does nothing here).
+        if (m && m->message == WM_KEYDOWN && m->wParam == VK_TAB) return code & ~DLGC_WANTALLKEYS;
+        return code | DLGC_WANTALLKEYS;
+    }
+    case WM_KEYDOWN:
+        switch (wp) {
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_RETURN:
+        case VK_ESCAPE:
+        case VK_F2: {
+            TKey key = static_cast<TKey>(wp);
+            grid_.KeyDown(key, Shift());
+            return 0;
+        }
+        default:
+            break; // caret keys, Delete and Backspace are the EDIT's own
+        }
+        break;
+    case WM_CHAR:
+        if (wp == '\r' || wp == 27 || wp == '\t' || wp == '\n') return 0; // no beep
+        break;
+    case WM_SETFOCUS:
+        CallWindowProcA(editProc_, edit_, msg, wp, lp);
+        if (TForm* f = grid_.Form()) f->NotifyFocus(&grid_);
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        return 0;
+    case WM_KILLFOCUS:
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        break;
+    default:
+        break;
+    }
+    return CallWindowProcA(editProc_, edit_, msg, wp, lp);
+}
+
+// --- View ---
+
+void GridView::PostUpdate() {
+    if (updatePosted_) return;
+    updatePosted_ = true;
+    PostMessageA(hwnd_, kUpdateView, 0, 0);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void GridView::ClampLeftCol() {
+    const int fixed = grid_.FixedCols();
+    leftCol_ = std::clamp(leftCol_, fixed, std::max(fixed, grid_.ColCount() - 1));
+}
+
+void GridView::UpdateView() {
+    updatePosted_ = false;
+    ClampLeftCol();
+    if (grid_.Col() != lastCurCol_) {
+        // A newly current column is brought into view, once, so that the user may scroll away.
+        lastCurCol_ = grid_.Col();
+        if (lastCurCol_ < leftCol_) leftCol_ = lastCurCol_;
+        RECT rc, client;
+        GetClientRect(hwnd_, &client);
+        while (leftCol_ < lastCurCol_ &&
+               (!CellRect(lastCurCol_, grid_.FixedRows(), &rc) || rc.right > client.right))
+            ++leftCol_;
+    }
+    UpdateScrollBars();
+    PlaceEditor();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void GridView::UpdateScrollBars() {
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = grid_.FixedRows();
+    si.nMax = grid_.RowCount() - 1;
+    si.nPage = grid_.FitRowCount();
+    si.nPos = grid_.TopRow();
+    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    int allW = 0;
+    for (int c = 0; c < grid_.ColCount(); ++c)
+        allW += ColPitch(c);
+    // Horizontal scrolling goes by whole columns, and only when they do not all fit.
+    if (allW <= client.right && leftCol_ == grid_.FixedCols()) {
+        si.nMin = si.nMax = si.nPos = 0;
+        si.nPage = 0;
+    } else {
+        si.nMin = grid_.FixedCols();
+        si.nMax = grid_.ColCount() - 1;
+        si.nPage = 1;
+        si.nPos = leftCol_;
+    }
+    SetScrollInfo(hwnd_, SB_HORZ, &si, TRUE);
+}
+
+void GridView::Scroll(int bar, int code) {
+    SCROLLINFO si = {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL;
+    GetScrollInfo(hwnd_, bar, &si);
+    const int page = bar == SB_VERT ? grid_.FitRowCount() : 1;
+    // The grid's own position: the scroll bar may not show a change that is still queued.
+    int pos = bar == SB_VERT ? grid_.TopRow() : leftCol_;
+    switch (code) {
+    case SB_LINEUP:
+        pos -= 1;
+        break;
+    case SB_LINEDOWN:
+        pos += 1;
+        break;
+    case SB_PAGEUP:
+        pos -= page;
+        break;
+    case SB_PAGEDOWN:
+        pos += page;
+        break;
+    case SB_THUMBPOSITION:
+        pos = si.nTrackPos;
+        break;
+    case SB_TOP:
+        pos = si.nMin;
+        break;
+    case SB_BOTTOM:
+        pos = si.nMax;
+        break;
+    default:
+        return; // no thumb tracking: the view moves when the thumb is let go
+    }
+    if (bar == SB_VERT) {
+        grid_.SetTopRow(pos);
+    } else {
+        leftCol_ = pos;
+        ClampLeftCol();
+        PostUpdate();
+    }
+}
+
+LRESULT GridView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_SIZE:
+        grid_.SetClientHeight(HIWORD(lp));
+        UpdateView();
+        return 0;
+    case kUpdateView:
+        UpdateView();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd_, &ps);
+        // Drawn off screen first so that a repaint does not flicker.
+        const RECT& r = ps.rcPaint;
+        HDC mem = CreateCompatibleDC(dc);
+        HBITMAP bmp = CreateCompatibleBitmap(dc, std::max<int>(r.right - r.left, 1),
+                                             std::max<int>(r.bottom - r.top, 1));
+        HGDIOBJ oldBmp = SelectObject(mem, bmp);
+        SetViewportOrgEx(mem, -r.left, -r.top, nullptr);
+        Paint(mem, r);
+        SetViewportOrgEx(mem, 0, 0, nullptr);
+        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, oldBmp);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        EndPaint(hwnd_, &ps);
+        return 0;
+    }
+    case WM_GETDLGCODE: {
+        LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        auto* m = reinterpret_cast<MSG*>(lp);
+        if (m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
+        return code;
+    }
+    case WM_KEYDOWN: {
+        TKey key = static_cast<TKey>(wp);
+        if (grid_.KeyDown(key, Shift())) return 0;
+        break;
+    }
+    case WM_CHAR:
+        grid_.KeyChar(static_cast<char>(wp));
+        return 0;
+    case WM_SETFOCUS:
+        if (TForm* f = grid_.Form()) f->NotifyFocus(&grid_);
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        return 0;
+    case WM_KILLFOCUS:
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        return 0;
+    case WM_COMMAND:
+        if (edit_ && reinterpret_cast<HWND>(lp) == edit_ && HIWORD(wp) == EN_CHANGE && !syncing_) {
+            const int len = GetWindowTextLengthA(edit_);
+            std::vector<char> buf(len + 1);
+            GetWindowTextA(edit_, buf.data(), len + 1);
+            DWORD start = 0;
+            SendMessageA(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+            grid_.EditorTextChanged(std::string(buf.data(), len), static_cast<int>(start));
+        }
+        return 0;
+    case WM_LBUTTONDOWN: {
+        if (GetFocus() != hwnd_) SetFocus(hwnd_);
+        const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+        TShiftState s = Shift();
+        s.Shift = (wp & MK_SHIFT) != 0;
+        const int border = SizingBorderAt(x, y);
+        int col = -1, row = -1;
+        if (border >= 0) {
+            sizingCol_ = border;
+            sizingStartX_ = x;
+            sizingStartWidth_ = grid_.ColWidthPx(border);
+            SetCapture(hwnd_);
+            // A press on a heading border is still a click on the heading for the editor.
+            grid_.MouseDown(border, 0, s);
+            return 0;
+        }
+        if (!HitTest(x, y, &col, &row)) col = row = -1;
+        grid_.MouseDown(col, row, s);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (sizingCol_ >= 0) {
+            const int px = std::max(0, sizingStartWidth_ + GET_X_LPARAM(lp) - sizingStartX_);
+            grid_.SetColWidths(sizingCol_, MulDiv(px, 96, grid_.Dpi()));
+        }
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (sizingCol_ >= 0) {
+            sizingCol_ = -1;
+            if (msg == WM_LBUTTONUP) ReleaseCapture();
+        }
+        return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(lp) == HTCLIENT && knv::Screen.Cursor() == TCursor::crDefault) {
+            POINT p;
+            GetCursorPos(&p);
+            ScreenToClient(hwnd_, &p);
+            if (sizingCol_ >= 0 || SizingBorderAt(p.x, p.y) >= 0) {
+                SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+                return TRUE;
+            }
+        }
+        break;
+    case WM_VSCROLL:
+        Scroll(SB_VERT, LOWORD(wp));
+        return 0;
+    case WM_HSCROLL:
+        Scroll(SB_HORZ, LOWORD(wp));
+        return 0;
+    case WM_MOUSEWHEEL: {
+        // The wheel scrolls the view; it does not move the current cell.
+        const int steps = GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA;
+        grid_.SetTopRow(grid_.TopRow() - 3 * steps);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd_, msg, wp, lp);
+}
+
+} // namespace knv::win32
