@@ -28,17 +28,32 @@ TFileResult Failure(TFileResult::Status status, int code, const std::string& fir
 }
 
 // Counts the source texts of a load by their exact bytes, so that each distinct text reaches the
-// counted list once with its number of records.
+// counted list once with its number of records. Open addressing on a full 64-bit hash keeps a
+// lookup to one probe of a flat table in nearly every case.
 class TExactTexts {
   public:
-    explicit TExactTexts(std::size_t expected) { index_.reserve(expected / 4 + 16); }
+    explicit TExactTexts(std::size_t expected) {
+        std::size_t capacity = 1024;
+        while (capacity < expected / 2)
+            capacity *= 2;
+        slots_.assign(capacity, TSlot{});
+    }
     void Add(std::string_view text) {
-        auto [it, added] = index_.try_emplace(text, texts_.size());
-        if (added) {
-            texts_.push_back(text);
-            counts_.push_back(1);
-        } else {
-            ++counts_[it->second];
+        const std::uint64_t h = Hash(text);
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
+            TSlot& slot = slots_[at];
+            if (slot.index == Empty) {
+                slot = TSlot{h, static_cast<std::uint32_t>(texts_.size())};
+                texts_.push_back(text);
+                counts_.push_back(1);
+                if (texts_.size() * 2 > slots_.size()) Grow();
+                return;
+            }
+            if (slot.hash == h && texts_[slot.index] == text) {
+                ++counts_[slot.index];
+                return;
+            }
         }
     }
     void AddTo(TStringListEx& sources) const {
@@ -54,7 +69,34 @@ class TExactTexts {
     }
 
   private:
-    std::unordered_map<std::string_view, std::size_t> index_;
+    static constexpr std::uint32_t Empty = 0xFFFFFFFF;
+    struct TSlot {
+        std::uint64_t hash = 0;
+        std::uint32_t index = Empty;
+    };
+    // FNV-1a with a final mix; texts are at most 60 bytes.
+    static std::uint64_t Hash(std::string_view text) {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        for (unsigned char c : text)
+            h = (h ^ c) * 0x100000001B3ull;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 32);
+    }
+    void Grow() {
+        std::vector<TSlot> old(slots_.size() * 2);
+        old.swap(slots_);
+        std::size_t mask = slots_.size() - 1;
+        for (const TSlot& s : old) {
+            if (s.index == Empty) continue;
+            std::size_t at = static_cast<std::size_t>(s.hash) & mask;
+            while (slots_[at].index != Empty)
+                at = (at + 1) & mask;
+            slots_[at] = s;
+        }
+    }
+
+    std::vector<TSlot> slots_;
     std::vector<std::string_view> texts_;
     std::vector<std::int32_t> counts_;
 };

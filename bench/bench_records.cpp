@@ -1,0 +1,216 @@
+// Load and save of generated record files at 10,000, 100,000 and 1,000,000 records, against
+// the floors of reading the file and hashing every source text, and of one buffered write.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "DeathFileGen.h"
+#include "data/RecordFile.h"
+#include "toolkit/FileAccess.h"
+
+namespace fs = std::filesystem;
+using namespace knv;
+
+namespace {
+
+std::string FolderFor(std::int64_t n) {
+    static const fs::path root =
+        fs::temp_directory_path() / ("knv-bench-" + std::to_string(getpid()));
+    fs::path dir = root / std::to_string(n);
+    if (!fs::exists(dir / DeathFileName)) {
+        fs::create_directories(dir);
+        gen::WriteDeathFile((dir / DeathFileName).string(), {n, n / 10, 42, 0});
+    }
+    return dir.string() + "/";
+}
+
+void RemoveFolders() {
+    fs::remove_all(fs::temp_directory_path() / ("knv-bench-" + std::to_string(getpid())));
+}
+
+TStringListEx LoadingList() {
+    TStringListEx list;
+    list.SetDuplicates(TDuplicates::dupIgnore);
+    list.SetSorted(true);
+    return list;
+}
+
+void BM_Load(benchmark::State& state) {
+    const std::string folder = FolderFor(state.range(0));
+    for (auto _ : state) {
+        TDeathList deaths;
+        TStringListEx sources = LoadingList();
+        TFileResult r = ReadDeathFile(folder, deaths, sources);
+        if (r.Aborted()) state.SkipWithError(r.Message.c_str());
+        benchmark::DoNotOptimize(sources.Count());
+        state.PauseTiming(); // releasing the lists belongs to the close, not the load
+        deaths.Clear();
+        sources.Clear();
+        state.ResumeTiming();
+    }
+}
+
+// The floor of a load: read the whole file into memory, as the load must hold every record, and
+// hash the source text of every record that has one. `streaming` reads through one reused
+// buffer instead, which holds nothing.
+void LoadFloor(benchmark::State& state, bool streaming) {
+    const std::string path = FolderFor(state.range(0)) + DeathFileName;
+    constexpr std::size_t block = 16384 * DeathRecordSize;
+    for (auto _ : state) {
+        TFileHandle f;
+        std::int64_t size = 0;
+        if (!f.OpenExisting(path) || !f.Size(size)) state.SkipWithError("open failed");
+        std::size_t whole = static_cast<std::size_t>(size / 70 * 70);
+        std::unique_ptr<char[]> buffer(
+            new char[streaming ? block : std::max<std::size_t>(whole, 1)]);
+        std::size_t hash = 0;
+        for (std::size_t done = 0; done < whole;) {
+            std::size_t want = streaming ? std::min(block, whole - done) : whole;
+            std::size_t got = 0;
+            f.Read(buffer.get(), want, got);
+            if (got == 0) break;
+            for (std::size_t p = 0; p + 70 <= got; p += 70) {
+                TDeathRecord rec;
+                std::memcpy(&rec, buffer.get() + p, 70);
+                if (Classify(rec) == KindSource)
+                    hash += std::hash<std::string_view>()(SourceText(rec));
+            }
+            done += got;
+        }
+        f.Close();
+        benchmark::DoNotOptimize(hash);
+    }
+}
+void BM_LoadFloor(benchmark::State& state) {
+    LoadFloor(state, false);
+}
+void BM_LoadFloorStreaming(benchmark::State& state) {
+    LoadFloor(state, true);
+}
+
+void BM_Save(benchmark::State& state) {
+    const std::string folder = FolderFor(state.range(0));
+    TDeathList deaths;
+    TStringListEx sources = LoadingList();
+    ReadDeathFile(folder, deaths, sources);
+    for (auto _ : state) {
+        TFileResult r = WriteDeathFile(folder, deaths);
+        if (r.Aborted()) state.SkipWithError(r.Message.c_str());
+    }
+}
+
+// The same bytes, already in one buffer, written with one call.
+void BM_SaveFloor(benchmark::State& state) {
+    const std::string folder = FolderFor(state.range(0));
+    std::string bytes = gen::GenerateDeathFile({state.range(0), state.range(0) / 10, 42, 0});
+    const std::string path = folder + "ONEWRITE.NEW";
+    for (auto _ : state) {
+        TFileHandle f;
+        if (!f.Create(path) || !f.Write(bytes.data(), bytes.size()) || !f.Close())
+            state.SkipWithError("write failed");
+    }
+}
+
+#define KNV_SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_LoadFloor) KNV_SIZES;
+BENCHMARK(BM_LoadFloorStreaming) KNV_SIZES;
+BENCHMARK(BM_Load) KNV_SIZES;
+BENCHMARK(BM_SaveFloor) KNV_SIZES;
+BENCHMARK(BM_Save) KNV_SIZES;
+
+// Keeps the smallest CPU time per iteration (the machine may be shared, so wall time is noise) of
+// every run, by run name.
+class TCollector : public benchmark::ConsoleReporter {
+  public:
+    std::map<std::string, double> best;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            double t = r.GetAdjustedCPUTime();
+            auto [it, added] = best.try_emplace(r.run_name.str(), t);
+            if (!added && t < it->second) it->second = t;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+long ResidentKb(const char* field) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, std::strlen(field)) == 0)
+            kb = std::atol(line + std::strlen(field));
+    std::fclose(f);
+    return kb;
+}
+
+// Run in a fresh process: load the file and print the resident memory in kB.
+int MeasureMemory(const std::string& folder) {
+    TDeathList deaths;
+    TStringListEx sources = LoadingList();
+    if (ReadDeathFile(folder, deaths, sources).Aborted()) return 1;
+    std::printf("%ld %ld\n", ResidentKb("VmRSS:"), ResidentKb("VmHWM:"));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--measure-memory") == 0) return MeasureMemory(argv[2]);
+
+    // Plain output: colour codes would hide the "target" lines from a line-start search.
+    std::vector<char*> args(argv, argv + argc);
+    char noColour[] = "--benchmark_color=false";
+    args.insert(args.begin() + 1, noColour);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    TCollector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+
+    long rss = -1, peak = -1;
+    {
+        std::string cmd = "/proc/self/exe --measure-memory " + FolderFor(1000000);
+        // popen runs a shell, whose /proc/self is the shell: name this program instead.
+        char self[4096];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n > 0) {
+            self[n] = '\0';
+            cmd = std::string("'") + self + "' --measure-memory '" + FolderFor(1000000) + "'";
+        }
+        if (std::FILE* p = popen(cmd.c_str(), "r")) {
+            if (std::fscanf(p, "%ld %ld", &rss, &peak) != 2) rss = peak = -1;
+            pclose(p);
+        }
+    }
+    RemoveFolders();
+
+    auto t = [&](const char* name, std::int64_t n) {
+        auto it = collector.best.find(std::string(name) + "/" + std::to_string(n));
+        return it == collector.best.end() ? -1.0 : it->second;
+    };
+    auto ratio = [](double a, double b) { return (a < 0 || b <= 0) ? -1.0 : a / b; };
+    std::printf("target load_1m_vs_read_and_hash ratio %.2f limit 1.5\n",
+                ratio(t("BM_Load", 1000000), t("BM_LoadFloor", 1000000)));
+    std::printf("info load_1m_vs_streaming_read_and_hash ratio %.2f\n",
+                ratio(t("BM_Load", 1000000), t("BM_LoadFloorStreaming", 1000000)));
+    std::printf("target save_1m_vs_one_write ratio %.2f limit 1.5\n",
+                ratio(t("BM_Save", 1000000), t("BM_SaveFloor", 1000000)));
+    std::printf("target load_1m_vs_100k ratio %.2f limit 12\n",
+                ratio(t("BM_Load", 1000000), t("BM_Load", 100000)));
+    std::printf("target save_1m_vs_100k ratio %.2f limit 12\n",
+                ratio(t("BM_Save", 1000000), t("BM_Save", 100000)));
+    std::printf("target load_1m_resident mb %.1f limit 150\n", rss < 0 ? -1.0 : rss / 1024.0);
+    std::printf("info load_1m_peak_resident mb %.1f\n", peak < 0 ? -1.0 : peak / 1024.0);
+    return 0;
+}
