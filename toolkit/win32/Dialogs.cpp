@@ -1,0 +1,67 @@
+// The message and confirmation boxes: system message boxes owned by the main form, captioned
+// with the application title and moved to the centre of the screen as they appear.
+#include "toolkit/Dialogs.h"
+
+#include "toolkit/Application.h"
+#include "toolkit/win32/Handles.h"
+
+#include <windows.h>
+
+namespace knv {
+
+namespace {
+thread_local HHOOK centreHook = nullptr;
+
+LRESULT CALLBACK CentreOnActivate(int code, WPARAM w, LPARAM l) {
+    HHOOK hook = centreHook;
+    if (code == HCBT_ACTIVATE) {
+        HWND box = reinterpret_cast<HWND>(w);
+        char cls[16] = "";
+        GetClassNameA(box, cls, sizeof cls);
+        if (lstrcmpA(cls, "#32770") == 0) {
+            // Only the box itself is moved; unhook before anything else activates.
+            UnhookWindowsHookEx(hook);
+            centreHook = nullptr;
+            MONITORINFO mi{sizeof mi, {}, {}, 0};
+            GetMonitorInfoA(MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &mi);
+            RECT r;
+            GetWindowRect(box, &r);
+            int width = r.right - r.left, height = r.bottom - r.top;
+            int x = mi.rcMonitor.left + (mi.rcMonitor.right - mi.rcMonitor.left - width) / 2;
+            int y = mi.rcMonitor.top + (mi.rcMonitor.bottom - mi.rcMonitor.top - height) / 2;
+            SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    return CallNextHookEx(hook, code, w, l);
+}
+
+int CentredBox(const std::string& text, UINT type) {
+    HWND owner = nullptr;
+    if (TForm* f = Application.MainForm()) owner = win32::HandleOf(*f);
+    if (owner && !IsWindowVisible(owner)) owner = nullptr;
+    centreHook = SetWindowsHookExA(WH_CBT, CentreOnActivate, nullptr, GetCurrentThreadId());
+    int r = MessageBoxA(owner, text.c_str(), Application.Title().c_str(), type | MB_TASKMODAL);
+    if (centreHook) {
+        UnhookWindowsHookEx(centreHook);
+        centreHook = nullptr;
+    }
+    return r;
+}
+} // namespace
+
+void ShowMessage(const std::string& text) {
+    CentredBox(text, MB_OK);
+}
+
+TModalResult MessageDlgConfirm(const std::string& text) {
+    switch (CentredBox(text, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1)) {
+    case IDYES:
+        return TModalResult::mrYes;
+    case IDNO:
+        return TModalResult::mrNo;
+    default:
+        return TModalResult::mrCancel;
+    }
+}
+
+} // namespace knv

@@ -1,0 +1,54 @@
+// Menu bar construction. Shortcuts are only shown here: the message loop runs them.
+#include "toolkit/win32/MenuBar.h"
+
+namespace knv::win32 {
+
+std::string ShortCutText(TShortCut s) {
+    if (s.IsNone()) return "";
+    std::string key;
+    if (s.Key >= VK_F1 && s.Key <= VK_F24)
+        key = "F" + std::to_string(s.Key - VK_F1 + 1);
+    else if ((s.Key >= '0' && s.Key <= '9') || (s.Key >= 'A' && s.Key <= 'Z'))
+        key = std::string(1, static_cast<char>(s.Key));
+    else {
+        char name[64] = "";
+        UINT scan = MapVirtualKeyA(s.Key, MAPVK_VK_TO_VSC);
+        GetKeyNameTextA(static_cast<LONG>(scan << 16), name, sizeof name);
+        key = name;
+    }
+    return s.Ctrl ? "Ctrl+" + key : key;
+}
+
+namespace {
+void AddItems(HMENU into, const std::vector<TMenuItem*>& items, int& nextId,
+              std::map<int, TMenuItem*>& ids) {
+    for (TMenuItem* m : items) {
+        if (m->IsSeparator()) {
+            AppendMenuA(into, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        UINT grey = m->Enabled ? 0 : MF_GRAYED;
+        if (!m->Items.empty()) {
+            HMENU sub = CreatePopupMenu();
+            AddItems(sub, m->Items, nextId, ids);
+            AppendMenuA(into, MF_POPUP | grey, reinterpret_cast<UINT_PTR>(sub), m->Caption.c_str());
+            continue;
+        }
+        std::string text = m->Caption;
+        std::string sc = ShortCutText(m->ShortCut);
+        if (!sc.empty()) text += "\t" + sc;
+        int id = nextId++;
+        ids[id] = m;
+        AppendMenuA(into, MF_STRING | grey, static_cast<UINT_PTR>(id), text.c_str());
+    }
+}
+} // namespace
+
+HMENU BuildMenuBar(const TMainMenu& menu, int firstId, std::map<int, TMenuItem*>& ids) {
+    HMENU bar = CreateMenu();
+    int next = firstId;
+    AddItems(bar, menu.Items, next, ids);
+    return bar;
+}
+
+} // namespace knv::win32
