@@ -1,0 +1,37 @@
+// The modal seam of the real program: the toolkit's message boxes, the shell's folder picker and
+// document launcher, and the application object's Terminate.
+#include "shell/FolderPicker.h"
+#include "shell/ShellOpen.h"
+#include "toolkit/Application.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/win32/Handles.h"
+#include "ui/MainForm.h"
+#include "ui/ModalSeam.h"
+
+namespace knv {
+
+namespace {
+
+class TRealModalSeam final : public TModalSeam {
+  public:
+    void ShowMessage(const std::string& text) override { knv::ShowMessage(text); }
+    TModalResult Confirm(const std::string& text) override { return MessageDlgConfirm(text); }
+    bool BrowseForFolder(TfrmMain& owner, const std::string& title, const std::string& initial,
+                         std::string& result) override {
+        return knv::BrowseForFolder(win32::HandleOf(owner), title, initial, result);
+    }
+    std::string ShellOpen(const std::string& fileName, const std::string& program,
+                          bool showMessage) override {
+        return knv::ShellOpen(fileName, program, showMessage);
+    }
+    void Terminate() override { Application.Terminate(); }
+};
+
+} // namespace
+
+TModalSeam& RealModalSeam() {
+    static TRealModalSeam seam;
+    return seam;
+}
+
+} // namespace knv
