@@ -257,4 +257,22 @@ TEST(GridWindow, PaintsOnlyTheRowsInView) {
     EXPECT_EQ(g.Row(), 1) << "scrolling does not move the current cell";
 }
 
+TEST(GridWindow, DraggingAHeadingBorderSizesTheColumn) {
+    Env env(5);
+    knv::TStringGrid& g = env.h.grid;
+    const int before = g.ColWidths(2);
+    RECT r;
+    ASSERT_TRUE(GridCellRect(env.grid, 2, 0, &r));
+    const int y = (r.top + r.bottom) / 2;
+    SendMessageA(env.grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right, y));
+    SendMessageA(env.grid, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right + 40, y));
+    SendMessageA(env.grid, WM_LBUTTONUP, 0, MAKELPARAM(r.right + 40, y));
+    Env::Pump();
+    EXPECT_EQ(g.ColWidthPx(2), MulDiv(before, g.Dpi(), 96) + 40);
+    EXPECT_EQ(env.h.Log(), "") << "a heading press asks for no cell";
+    RECT after;
+    ASSERT_TRUE(GridCellRect(env.grid, 3, 0, &after));
+    EXPECT_EQ(after.left, r.right + 40 + knv::TStringGrid::GridLineWidth);
+}
+
 } // namespace
