@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -131,6 +132,7 @@ BENCHMARK(BM_Save) KNV_SIZES;
 // every run, by run name.
 class TCollector : public benchmark::ConsoleReporter {
   public:
+    TCollector() : ConsoleReporter(OO_None) {}
     std::map<std::string, double> best;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
@@ -169,6 +171,11 @@ int MeasureMemory(const std::string& folder) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--measure-memory") == 0) return MeasureMemory(argv[2]);
 
+    // Large blocks come from the heap and stay there, so iterations reuse their memory as a
+    // long-running program does; otherwise the first-touch page faults of every fresh 70 MB
+    // block (very slow on virtual machines) dominate both a load and its floor.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     // Plain output: colour codes would hide the "target" lines from a line-start search.
     std::vector<char*> args(argv, argv + argc);
     char noColour[] = "--benchmark_color=false";
