@@ -258,3 +258,35 @@ TEST_F(FormTest, HomeAndEndThroughTheWindow) {
     form.DispatchKey(kEnd, {});
     EXPECT_EQ(form.grdGrid.TopRow(), 1);
 }
+
+TEST_F(FormTest, StoreNewValueTellsOnlyWhenNoEntryIsNamed) {
+    // "Alpha " keeps its trailing blank.
+    struct Case {
+        std::string name;
+        std::vector<std::string> values;
+        bool message;
+    };
+    const Case cases[] = {
+        {"Alpha ", {Pad60("new"), "", ""}, false},
+        {"alpha ", {Pad60("new"), "", ""}, false}, // the list ignores letter case
+        {"Beta ", {"", "", ""}, false}, // only the trimmed text names an entry: nothing stored
+        {"Alpha", {"", "", ""}, true},  // "Alpha " is another text
+        {"Delta", {"", "", ""}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        d.WriteDeaths(ThreeTexts());
+        if (form.grdGrid.Enabled() && form.HasUnsavedEdits())
+            modal.answers.push_back(TModalResult::mrNo);
+        Open(d.DataPath());
+        modal.messages.clear();
+        form.StoreNewValue(c.name, "new");
+        EXPECT_EQ(Values(), c.values);
+        EXPECT_EQ(modal.messages.size(), c.message ? 1u : 0u);
+        if (c.message) {
+            EXPECT_EQ(modal.messages[0], "The Impossible has happened. Cant find Original Text to "
+                                         "save off New Text! What did you do?");
+        }
+    }
+}
