@@ -1,0 +1,134 @@
+"""Drives a Windows program under Wine on the X display with real keyboard and mouse input.
+
+The program is started through tools/wine-run; keys and clicks go through xdotool; what the
+program shows is read from outside by knv-probe (run beside it, cheap while the program's Wine
+is up). Tests wait on conditions, never on fixed sleeps.
+"""
+import json
+import os
+import subprocess
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+WINE_RUN = os.path.join(ROOT, "tools", "wine-run")
+
+
+def windows_path(path):
+    """The Unix path as the program under Wine sees it (drive Z: is the root)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def wait_for(condition, what, timeout=30.0, interval=0.1):
+    """Polls `condition` until it returns something true and returns that; fails on timeout."""
+    end = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+class Snapshot:
+    """One probe of the program: its window, child windows and message boxes."""
+
+    def __init__(self, records):
+        self.records = records
+        self.window = next((r for r in records if r["kind"] == "window"), None)
+        self.children = [r for r in records if r["kind"] == "child"]
+        self.boxes = [r for r in records if r["kind"] == "box"]
+        self.box_children = [r for r in records if r["kind"] == "boxchild"]
+
+    def find(self, cls=None, text=None, parent_class=None):
+        """The first child window with this class, text and parent window class."""
+        classes = {r["hwnd"]: r["class"] for r in self.records}
+        for r in self.children:
+            if ((cls is None or r["class"] == cls) and (text is None or r["text"] == text) and
+                    (parent_class is None or classes.get(r["parent"]) == parent_class)):
+                return r
+        return None
+
+    def focused(self):
+        return next((r for r in self.children if r["focused"]), None)
+
+
+class WineApp:
+    def __init__(self, exe, probe, title, args=()):
+        self.exe, self.probe_exe, self.title, self.args = exe, probe, title, list(args)
+        self.proc = None
+        self.xid = None
+
+    def start(self):
+        self.proc = subprocess.Popen([WINE_RUN, self.exe] + self.args,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: self.snapshot().window, "the window '%s'" % self.title, timeout=60)
+        self.xid = wait_for(self._find_x_window, "the X window of '%s'" % self.title)
+        self.focus()
+
+    def _find_x_window(self):
+        r = subprocess.run(["xdotool", "search", "--name", "^%s$" % self.title],
+                           capture_output=True, text=True)
+        ids = r.stdout.split()
+        return ids[0] if ids else None
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def wait_exit(self, timeout=30):
+        return self.proc.wait(timeout=timeout)
+
+    def kill(self):
+        if self.running():
+            self.proc.kill()
+            self.proc.wait()
+
+    def snapshot(self):
+        r = subprocess.run([WINE_RUN, self.probe_exe, self.title], capture_output=True,
+                           text=True, timeout=60)
+        records = [json.loads(line) for line in r.stdout.splitlines() if line.startswith("{")]
+        return Snapshot([x for x in records if x["kind"] != "none"])
+
+    # --- Input ---
+    def focus(self):
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.xid], check=True)
+
+    def key(self, *keys):
+        """xdotool key names: 'Return', 'ctrl+o', 'alt+t', 'shift+Tab', 'F1', ..."""
+        subprocess.run(["xdotool", "key", "--delay", "30"] + list(keys), check=True)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
+
+    def click(self, x, y):
+        """A left click at screen coordinates (the X screen is Wine's screen)."""
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"],
+                       check=True)
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], check=True)
+        return path
+
+
+class EventLog:
+    """The lines a program writes to its log file, read from a mark on."""
+
+    def __init__(self, path):
+        self.path = path
+        self.mark = 0
+
+    def lines(self):
+        try:
+            with open(self.path, encoding="latin-1") as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def set_mark(self):
+        self.mark = len(self.lines())
+
+    def since_mark(self):
+        return self.lines()[self.mark:]
+
+    def wait_for_line(self, line, timeout=30):
+        return wait_for(lambda: line in self.since_mark(), "log line '%s'" % line, timeout)
