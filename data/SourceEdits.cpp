@@ -42,26 +42,96 @@ class EntryParts {
     std::string_view name_, value_;
 };
 
-std::uint64_t HashText(std::string_view s) {
-    std::uint64_t h = (s.size() + 1) * 0x9E3779B97F4A7C15ull;
-    const char* p = s.data();
-    std::size_t n = s.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-    }
-    if (n > 0) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, p, n);
-        h = (h ^ w) * 0x94D049BB133111EBull;
-    }
-    return h ^ (h >> 31);
+std::uint64_t Load8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
 }
 
-// Open-addressing map from an exact text (bytes, case significant) to a small number; the texts
-// are views the caller keeps alive. Small enough to stay in cache while the records stream by.
+std::uint32_t Load4(const char* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// A text of at most 60 characters as eight words, zero after its end, plus its length. Built
+// from a record's character area without branches on the length, since it runs for every
+// record; comparing two of them is comparing the texts.
+struct TextWords {
+    std::uint64_t w[8];
+    std::size_t n;
+
+    bool operator==(const TextWords& o) const {
+        std::uint64_t diff = n ^ o.n;
+        for (int k = 0; k < 8; ++k)
+            diff |= w[k] ^ o.w[k];
+        return diff == 0;
+    }
+};
+
+constexpr std::uint64_t ByteMasks[9] = {0,
+                                        0xFFull,
+                                        0xFFFFull,
+                                        0xFFFFFFull,
+                                        0xFFFFFFFFull,
+                                        0xFFFFFFFFFFull,
+                                        0xFFFFFFFFFFFFull,
+                                        0xFFFFFFFFFFFFFFull,
+                                        ~0ull};
+
+// `area` holds 60 readable bytes, the text in the first n (n <= 60).
+TextWords WordsOf(const char* area, std::size_t n) {
+    static_assert(SourceCapacity == 60);
+    TextWords t;
+    t.n = n;
+    const int m = static_cast<int>(n);
+    for (int k = 0; k < 7; ++k)
+        t.w[k] = Load8(area + 8 * k) & ByteMasks[std::clamp(m - 8 * k, 0, 8)];
+    t.w[7] = Load4(area + 56) & ByteMasks[std::clamp(m - 56, 0, 4)];
+    return t;
+}
+
+TextWords WordsOf(std::string_view s) {
+    char area[SourceCapacity] = {};
+    std::memcpy(area, s.data(), std::min(s.size(), SourceCapacity));
+    TextWords t = WordsOf(area, std::min(s.size(), SourceCapacity));
+    // A longer text keeps its length, so it equals no record's text.
+    t.n = s.size();
+    return t;
+}
+
+// The eight products are independent, so the multiplies overlap.
+std::uint64_t Hash(const TextWords& t) {
+    constexpr std::uint64_t K[9] = {
+        0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
+        0xD6E8FEB86659FD93ull, 0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull,
+        0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull, 0xC2B2AE3D27D4EB4Full};
+    std::uint64_t h = (t.n + 1) * K[8];
+    for (int k = 0; k < 8; ++k)
+        h += (t.w[k] ^ K[k]) * K[(k + 1) % 9];
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return h ^ (h >> 29);
+}
+
+// A quick hash of a text's length and its first and last eight characters, for the bit filter:
+// two loads and two multiplies per record. `area` as for WordsOf.
+std::uint64_t QuickHash(const char* area, std::size_t n) {
+    const std::uint64_t head = Load8(area) & ByteMasks[std::min<std::size_t>(n, 8)];
+    const std::uint64_t tail = n > 8 ? Load8(area + n - 8) : 0;
+    return ((head ^ (n * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull) ^
+           ((tail ^ 0xD6E8FEB86659FD93ull) * 0x94D049BB133111EBull);
+}
+
+std::uint64_t QuickHash(std::string_view s) {
+    char area[SourceCapacity] = {};
+    std::memcpy(area, s.data(), std::min(s.size(), SourceCapacity));
+    return QuickHash(area, std::min(s.size(), SourceCapacity));
+}
+
+// Map from an exact text (bytes, case significant) to its number, 0, 1, 2, ... in the order the
+// texts were first inserted. A bit filter on a quick hash answers most records whose text is not
+// in the map before the full hash is computed.
 class TextIndex {
   public:
     explicit TextIndex(std::size_t expected) {
@@ -70,38 +140,70 @@ class TextIndex {
             size *= 2;
         slots_.resize(size);
         mask_ = size - 1;
+        keys_.reserve(expected);
+        texts_.reserve(expected);
     }
 
     int Find(std::string_view text) const {
-        const std::uint64_t h = HashText(text);
-        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
-            const Slot& s = slots_[i];
-            if (s.value < 0) return -1;
-            if (s.hash == h && s.key == text) return s.value;
-        }
+        if (!MayHold(QuickHash(text))) return -1;
+        return Find(WordsOf(text));
+    }
+    int FindSource(const TDeathRecord& rec) const {
+        const std::size_t n = SourceText(rec).size();
+        if (!MayHold(QuickHash(rec.SourceChars, n))) return -1;
+        return Find(WordsOf(rec.SourceChars, n));
     }
 
-    // The number already given to the text, or `value` after storing it.
-    int Insert(std::string_view text, int value) {
-        const std::uint64_t h = HashText(text);
+    // The text's number, given now if the text is new.
+    int Insert(std::string_view text) {
+        const TextWords t = WordsOf(text);
+        const std::uint64_t h = Hash(t);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.value < 0) {
-                s = Slot{h, text, value};
-                return value;
+                s = Slot{Tag(h), static_cast<int>(keys_.size())};
+                keys_.push_back(t);
+                texts_.push_back(text);
+                const std::size_t bit = FilterBit(QuickHash(text));
+                filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+                return s.value;
             }
-            if (s.hash == h && s.key == text) return s.value;
+            // Texts over 60 characters share words with others that begin alike.
+            if (s.tag == Tag(h) && texts_[static_cast<std::size_t>(s.value)] == text)
+                return s.value;
         }
     }
 
+    int Count() const { return static_cast<int>(keys_.size()); }
+
   private:
     struct Slot {
-        std::uint64_t hash = 0;
-        std::string_view key;
+        std::uint32_t tag = 0;
         int value = -1;
     };
+    static constexpr std::size_t FilterBits = std::size_t{1} << 18; // 32 KB
+    static std::uint32_t Tag(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
+    static std::size_t FilterBit(std::uint64_t quick) { return quick >> (64 - 18); }
+    bool MayHold(std::uint64_t quick) const {
+        const std::size_t bit = FilterBit(quick);
+        return (filter_[bit / 64] >> (bit % 64)) & 1;
+    }
+
     std::vector<Slot> slots_;
+    std::vector<TextWords> keys_;
+    std::vector<std::string_view> texts_;
+    std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>(FilterBits / 64);
     std::size_t mask_ = 0;
+
+    // Looked-up texts are at most 60 characters, so their words decide equality.
+    int Find(const TextWords& t) const {
+        const std::uint64_t h = Hash(t);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.value < 0) return -1;
+            if (s.tag == Tag(h) && keys_[static_cast<std::size_t>(s.value)] == t) return s.value;
+        }
+    }
 };
 
 struct SetValue {
@@ -176,34 +278,51 @@ void ApplyChanges(const TStringListEx& sources, TDeathList& deaths) {
     if (sets.empty()) return;
 
     // A record can only be rewritten if its text is, now, the name of some set value: later
-    // passes only reach records that an earlier pass wrote a name into. One bucket per distinct
-    // name holds the records that carry that name at the current point of the passes.
+    // passes only reach records that an earlier pass wrote a name into. Records that carry the
+    // same name when that name's turn comes share every write from then on, so the passes move
+    // groups of records between names and log the texts each group receives; the records are
+    // written at the end, in file order, with their group's log.
     TextIndex index(sets.size());
-    int buckets = 0;
-    for (SetValue& s : sets) {
-        s.bucket = index.Insert(s.name, buckets);
-        if (s.bucket == buckets) ++buckets;
-    }
-    std::vector<std::vector<int>> carriers(static_cast<std::size_t>(buckets));
+    for (SetValue& s : sets)
+        s.bucket = index.Insert(s.name);
+    const int names = index.Count();
+    struct Carrier {
+        int record, group;
+    };
+    std::vector<Carrier> carriers;
     for (int r = 0; r < deaths.Count(); ++r) {
         const TKNVDeath& d = deaths.Item(r);
         if (d.Kind != KindSource) continue;
-        const int b = index.Find(SourceText(d.Rec));
-        if (b >= 0) carriers[static_cast<std::size_t>(b)].push_back(r);
+        // At the start each name's records form one group, numbered like the name.
+        const int group = index.FindSource(d.Rec);
+        if (group >= 0) carriers.push_back({r, group});
     }
 
+    std::vector<std::vector<int>> groupsAt(static_cast<std::size_t>(names));
+    for (int g = 0; g < names; ++g)
+        groupsAt[static_cast<std::size_t>(g)].push_back(g);
+    std::vector<std::vector<std::string_view>> writes(static_cast<std::size_t>(names));
     for (const SetValue& s : sets) {
-        std::vector<int>& from = carriers[static_cast<std::size_t>(s.bucket)];
-        // Even a text written over an equal one is stored: it mends a length byte above 60.
-        for (int r : from) StoreSource(deaths.Item(r).Rec, s.text);
-        // The rewritten records now carry s.text; they stay reachable only if that is a name.
+        std::vector<int>& from = groupsAt[static_cast<std::size_t>(s.bucket)];
+        // Even a text written over an equal one is logged: it mends a length byte above 60.
+        for (int g : from)
+            writes[static_cast<std::size_t>(g)].push_back(s.text);
+        // The groups now carry s.text; they stay reachable only if that is a name.
         const int to = index.Find(s.text);
         if (to == s.bucket) continue;
         if (to >= 0) {
-            std::vector<int>& dest = carriers[static_cast<std::size_t>(to)];
+            std::vector<int>& dest = groupsAt[static_cast<std::size_t>(to)];
             dest.insert(dest.end(), from.begin(), from.end());
         }
         std::vector<int>().swap(from);
+    }
+
+    for (const Carrier& c : carriers) {
+        const auto& log = writes[static_cast<std::size_t>(c.group)];
+        if (log.empty()) continue;
+        TDeathRecord& rec = deaths.Item(c.record).Rec;
+        for (std::string_view text : log)
+            StoreSource(rec, text);
     }
 }
 
