@@ -5,10 +5,12 @@ namespace knv::win32 {
 
 std::string ShortCutText(TShortCut s) {
     if (s.IsNone()) return "";
+    // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) on "literal" + string here.
     std::string key;
-    if (s.Key >= VK_F1 && s.Key <= VK_F24)
-        key = "F" + std::to_string(s.Key - VK_F1 + 1);
-    else if ((s.Key >= '0' && s.Key <= '9') || (s.Key >= 'A' && s.Key <= 'Z'))
+    if (s.Key >= VK_F1 && s.Key <= VK_F24) {
+        key = "F";
+        key += std::to_string(s.Key - VK_F1 + 1);
+    } else if ((s.Key >= '0' && s.Key <= '9') || (s.Key >= 'A' && s.Key <= 'Z'))
         key = std::string(1, static_cast<char>(s.Key));
     else {
         char name[64] = "";
@@ -16,7 +18,9 @@ std::string ShortCutText(TShortCut s) {
         GetKeyNameTextA(static_cast<LONG>(scan << 16), name, sizeof name);
         key = name;
     }
-    return s.Ctrl ? "Ctrl+" + key : key;
+    std::string text = s.Ctrl ? "Ctrl+" : "";
+    text += key;
+    return text;
 }
 
 namespace {
@@ -36,7 +40,10 @@ void AddItems(HMENU into, const std::vector<TMenuItem*>& items, int& nextId,
         }
         std::string text = m->Caption;
         std::string sc = ShortCutText(m->ShortCut);
-        if (!sc.empty()) text += "\t" + sc;
+        if (!sc.empty()) {
+            text += '\t';
+            text += sc;
+        }
         int id = nextId++;
         ids[id] = m;
         AppendMenuA(into, MF_STRING | grey, static_cast<UINT_PTR>(id), text.c_str());
