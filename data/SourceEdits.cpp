@@ -181,9 +181,9 @@ class TextIndex {
         std::uint32_t tag = 0;
         int value = -1;
     };
-    static constexpr std::size_t FilterBits = std::size_t{1} << 18; // 32 KB
+    static constexpr std::size_t FilterBits = std::size_t{1} << 19; // 64 KB
     static std::uint32_t Tag(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
-    static std::size_t FilterBit(std::uint64_t quick) { return quick >> (64 - 18); }
+    static std::size_t FilterBit(std::uint64_t quick) { return quick >> (64 - 19); }
     bool MayHold(std::uint64_t quick) const {
         const std::size_t bit = FilterBit(quick);
         return (filter_[bit / 64] >> (bit % 64)) & 1;
@@ -298,31 +298,53 @@ void ApplyChanges(const TStringListEx& sources, TDeathList& deaths) {
         if (group >= 0) carriers.push_back({r, group});
     }
 
-    std::vector<std::vector<int>> groupsAt(static_cast<std::size_t>(names));
+    // Each name holds a chain of groups (first, last, next), so moving all of a name's groups to
+    // another name is one link. Writes are logged flat as (group, value) in pass order and then
+    // bucketed by group, keeping that order.
+    const auto N = static_cast<std::size_t>(names);
+    std::vector<int> first(N), last(N), next(N, -1);
     for (int g = 0; g < names; ++g)
-        groupsAt[static_cast<std::size_t>(g)].push_back(g);
-    std::vector<std::vector<std::string_view>> writes(static_cast<std::size_t>(names));
-    for (const SetValue& s : sets) {
-        std::vector<int>& from = groupsAt[static_cast<std::size_t>(s.bucket)];
+        first[static_cast<std::size_t>(g)] = last[static_cast<std::size_t>(g)] = g;
+    struct Write {
+        int group, set;
+    };
+    std::vector<Write> log;
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        const auto b = static_cast<std::size_t>(sets[k].bucket);
+        if (first[b] < 0) continue;
         // Even a text written over an equal one is logged: it mends a length byte above 60.
-        for (int g : from)
-            writes[static_cast<std::size_t>(g)].push_back(s.text);
-        // The groups now carry s.text; they stay reachable only if that is a name.
-        const int to = index.Find(s.text);
-        if (to == s.bucket) continue;
+        for (int g = first[b]; g >= 0; g = next[static_cast<std::size_t>(g)])
+            log.push_back({g, static_cast<int>(k)});
+        // The groups now carry the value; they stay reachable only if that is a name.
+        const int to = index.Find(sets[k].text);
+        if (to == sets[k].bucket) continue;
         if (to >= 0) {
-            std::vector<int>& dest = groupsAt[static_cast<std::size_t>(to)];
-            dest.insert(dest.end(), from.begin(), from.end());
+            const auto t = static_cast<std::size_t>(to);
+            if (first[t] < 0)
+                first[t] = first[b];
+            else
+                next[static_cast<std::size_t>(last[t])] = first[b];
+            last[t] = last[b];
         }
-        std::vector<int>().swap(from);
+        first[b] = last[b] = -1;
     }
 
+    std::vector<int> start(N + 1, 0);
+    for (const Write& w : log)
+        ++start[static_cast<std::size_t>(w.group) + 1];
+    for (std::size_t g = 0; g < N; ++g)
+        start[g + 1] += start[g];
+    std::vector<int> fill(start.begin(), start.end() - 1), order(log.size());
+    for (const Write& w : log)
+        order[static_cast<std::size_t>(fill[static_cast<std::size_t>(w.group)]++)] = w.set;
+
     for (const Carrier& c : carriers) {
-        const auto& log = writes[static_cast<std::size_t>(c.group)];
-        if (log.empty()) continue;
+        const auto g = static_cast<std::size_t>(c.group);
+        if (start[g] == start[g + 1]) continue;
         TDeathRecord& rec = deaths.Item(c.record).Rec;
-        for (std::string_view text : log)
-            StoreSource(rec, text);
+        for (int i = start[g]; i < start[g + 1]; ++i)
+            StoreSource(rec,
+                        sets[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])].text);
     }
 }
 

@@ -1,0 +1,144 @@
+// Apply over 1,000,000 generated records with 10, 1,000 and 10,000 set values, against the floor
+// of one pass that compares every record's text with one name.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "DeathFileGen.h"
+#include "data/SourceEdits.h"
+
+using namespace knv;
+
+namespace {
+
+constexpr std::int64_t Records = 1'000'000;
+
+struct TData {
+    TDeathList deaths;
+    std::vector<std::string> names; // distinct exact source texts, sorted
+};
+
+const TData& Data() {
+    static const TData data = [] {
+        TData d;
+        const std::string bytes = gen::GenerateDeathFile({Records, 100'000, 7, 0});
+        std::unordered_map<std::string_view, int> seen;
+        d.deaths.Reserve(static_cast<int>(Records));
+        for (std::int64_t n = 0; n < Records; ++n) {
+            TKNVDeath death;
+            std::memcpy(&death.Rec, bytes.data() + n * DeathRecordSize, DeathRecordSize);
+            death.Kind = Classify(death.Rec);
+            death.RecNo = static_cast<std::int32_t>(n);
+            d.deaths.Add(death);
+        }
+        for (int r = 0; r < d.deaths.Count(); ++r) {
+            const TKNVDeath& death = d.deaths.Item(r);
+            if (death.Kind == KindSource) seen.emplace(SourceText(death.Rec), 0);
+        }
+        for (const auto& [text, unused] : seen)
+            d.names.emplace_back(text);
+        std::sort(d.names.begin(), d.names.end());
+        return d;
+    }();
+    return data;
+}
+
+// The source list as a load leaves it, with `edits` set values spread over it. Every 50th
+// value names a later edited entry, so some records are rewritten twice.
+TStringListEx MakeSources(int edits) {
+    const auto& names = Data().names;
+    TStringListEx list;
+    list.SetSorted(false);
+    const std::size_t step = names.size() / static_cast<std::size_t>(edits);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string value;
+        if (i % step == 0 && i / step < static_cast<std::size_t>(edits)) {
+            const std::size_t later = i + 3 * step;
+            value = (i / step) % 50 == 1 && later < names.size()
+                        ? MakeNewValue(names[later])
+                        : MakeNewValue("Edited source " + std::to_string(i));
+        }
+        list.AddCounted(names[i] + ValueSeparator + value);
+    }
+    return list;
+}
+
+// Both benchmarks copy the records before each timed step, so both start with the same caches.
+void BM_Floor_OnePassOneName(benchmark::State& state) {
+    const std::string& name = Data().names[Data().names.size() / 2];
+    TDeathList deaths;
+    for (auto _ : state) {
+        state.PauseTiming();
+        deaths = Data().deaths;
+        state.ResumeTiming();
+        ReplaceSourceText(deaths, name, "Edited source");
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Apply(benchmark::State& state) {
+    const TStringListEx sources = MakeSources(static_cast<int>(state.range(0)));
+    TDeathList deaths;
+    for (auto _ : state) {
+        state.PauseTiming();
+        deaths = Data().deaths;
+        state.ResumeTiming();
+        ApplyChanges(sources, deaths);
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_Floor_OnePassOneName)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_Apply)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+// Keeps each benchmark's best CPU time per iteration over its repetitions: on a shared machine the
+// best run is the one least disturbed by others.
+class TBestTimes : public benchmark::ConsoleReporter {
+  public:
+    TBestTimes() : ConsoleReporter(OO_None) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            const std::string name =
+                r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+            const double t = r.GetAdjustedCPUTime();
+            auto [it, added] = best.try_emplace(name, t);
+            if (!added && t < it->second) it->second = t;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> best;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Plain output: colour codes would hide the "target" lines from a line-start search.
+    std::vector<char*> args(argv, argv + argc);
+    char noColour[] = "--benchmark_color=false";
+    args.insert(args.begin() + 1, noColour);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    Data(); // generate before any timing
+    TBestTimes reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& t = reporter.best;
+    const auto floor = t.find("BM_Floor_OnePassOneName");
+    if (floor == t.end() || floor->second <= 0) return 0;
+    for (const char* n : {"10", "1000", "10000"}) {
+        const auto it = t.find(std::string("BM_Apply/") + n);
+        if (it == t.end()) continue;
+        const double ratio = it->second / floor->second;
+        if (std::string(n) == "10000")
+            std::printf("target apply_10000_values_vs_one_pass ratio %.2f limit 3\n", ratio);
+        else
+            std::printf("info apply_%s_values_vs_one_pass ratio %.2f\n", n, ratio);
+    }
+    return 0;
+}
