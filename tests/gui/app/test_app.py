@@ -1,0 +1,214 @@
+"""GUI test of KNVSourceEdit.exe: open a folder through the shell's picker, type new values in the
+grid, search and clear, apply with Alt+A, answer the unsaved-edits question on File/Close, and
+check the bytes of DEATHS.DTA.NEW and the texts the window shows.
+
+Usage: test_app.py <KNVSourceEdit.exe> <knv-probe.exe> <output folder for screenshots>
+(run by CTest inside xvfb-run)
+"""
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import knvgui  # noqa: E402
+
+TITLE = "KNV Source Editor"
+ROW_PX = 18                     # 17-pixel rows and their grid line, at 96 dpi
+COL_PX = [41, 401, 36, 401]     # the four column widths and their grid lines
+SAVED = "Changes Applied and Saved.  No further changes permitted."
+
+
+def record(text, seed, deleted=False):
+    """One 70-byte record; bytes outside the marks and the source field follow a pattern."""
+    b = bytearray(((seed * 31 + i * 7 + 1) & 0xFF) for i in range(70))
+    b[0:2] = b"\xff\xff" if deleted else b"\x05\x00"
+    b[4:6] = b"\x07\x00"
+    return replaced(bytes(b), text)
+
+
+def replaced(rec, text):
+    """The record as a replacement leaves it: new length and characters, the rest unchanged."""
+    b = bytearray(rec)
+    data = text.encode("cp1252")[:60]
+    b[8] = len(data)
+    b[9:9 + len(data)] = data
+    return bytes(b)
+
+
+FIXTURE = [record("Parish register", 1), record("Bible, family", 2),
+           record("Bible, family", 3, deleted=True), record("Census 1900", 4),
+           record("Bible, family", 5)]
+
+
+def wine_prefix():
+    return os.environ.get("WINEPREFIX") or os.path.join(knvgui.ROOT, "build", "wineprefix")
+
+
+class AppTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        exe, probe, cls.out = sys.argv[1], sys.argv[2], sys.argv[3]
+        for name in os.listdir(cls.out):
+            if name.startswith("gui_app_") and name.endswith(".png"):
+                os.remove(os.path.join(cls.out, name))
+        # A Wine process that lives for the whole test, and one probe run without a pipe: the
+        # desktop process that the first window starts then does not inherit (and hold open) the
+        # pipe of a probe whose output the harness reads.
+        cls.keepalive = subprocess.Popen([knvgui.WINE_RUN, "cmd", "/k"], stdin=subprocess.PIPE,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run([knvgui.WINE_RUN, probe, TITLE], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=180)
+        cls.folder_name = "knvgui-%d" % os.getpid()
+        cls.folder = os.path.join(wine_prefix(), "drive_c", cls.folder_name)
+        shutil.rmtree(cls.folder, ignore_errors=True)
+        os.makedirs(cls.folder)
+        with open(os.path.join(cls.folder, "DEATHS.DTA"), "wb") as f:
+            f.write(b"".join(FIXTURE))
+        # The program runs in a folder without the help document.
+        cls.cwd = os.path.join(cls.out, "gui_app_cwd")
+        os.makedirs(cls.cwd, exist_ok=True)
+        os.chdir(cls.cwd)
+        cls.app = knvgui.WineApp(exe, probe, TITLE)
+        cls.app.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.app.kill()
+        finally:
+            cls.keepalive.kill()
+            cls.keepalive.wait()
+            shutil.rmtree(cls.folder, ignore_errors=True)
+
+    # --- helpers ---
+    def snap(self):
+        return self.app.snapshot()
+
+    def status(self, snap=None):
+        return (snap or self.snap()).find("msctls_statusbar32")["text"]
+
+    def wait_status(self, text):
+        knvgui.wait_for(lambda: self.status() == text, "the status '%s'" % text)
+
+    def wait_box(self, title):
+        return knvgui.wait_for(
+            lambda: next((b for b in self.snap().boxes if b["text"] == title), None),
+            "the box '%s'" % title)
+
+    def button(self, caption, snap=None):
+        return (snap or self.snap()).find("Button", caption)
+
+    def click_row_number(self, row):
+        """A click on the fixed row-number column: focuses the grid, moves no cell. (The data
+        columns scroll sideways when the window is narrower than the grid.)"""
+        left, top = self.snap().find("KnvStringGrid")["rect"][:2]
+        self.app.click(left + 2 + COL_PX[0] // 2, top + 2 + ROW_PX * row + ROW_PX // 2)
+        knvgui.wait_for(lambda: self.snap().find("KnvStringGrid")["focused"], "the grid's focus")
+
+    def shot(self, name):
+        self.app.screenshot(os.path.join(self.out, "gui_app_%s.png" % name))
+
+    def open_fixture(self, first):
+        self.app.key("ctrl+o")
+        self.wait_box("Browse for Folder")
+        if first:
+            # The picker starts at C:\ selected: into the tree, open C:, type the folder's name.
+            self.app.key("shift+Tab", "Right")
+            self.app.type(self.folder_name)
+        # Later it starts at the folder used last, already selected.
+        self.app.key("Return")
+        self.wait_status("3 Sources Displayed.")
+
+    def new_file(self):
+        with open(os.path.join(self.folder, "DEATHS.DTA.NEW"), "rb") as f:
+            return f.read()
+
+    # --- the run ---
+    def test_a_typical_run(self):
+        try:
+            self.run_steps()
+        except BaseException:
+            self.shot("failure")  # what the screen showed when a step failed
+            raise
+
+    def run_steps(self):
+        s = self.snap()
+        self.assertEqual(self.status(s), "Open a KNV Data Folder.")
+        self.assertFalse(self.button("&Apply Changes", s)["enabled"])
+        self.assertFalse(self.button("Search", s)["enabled"])
+        self.assertFalse(s.find("KnvStringGrid")["enabled"])
+        self.shot("no_data")
+
+        # Help without the document in the current folder: the launcher's text in the status
+        # line (Wine answers "no known application" before it looks for the file).
+        self.app.key("F1")
+        knvgui.wait_for(lambda: self.status().startswith("Help: "), "the Help status")
+        self.assertTrue(self.status().endswith("KNVUtil_help.html"), self.status())
+        self.assertEqual(self.snap().boxes, [])
+
+        self.open_fixture(first=True)
+        s = self.snap()
+        self.assertEqual(s.find("Static", "C:\\%s\\" % self.folder_name)["text"],
+                         "C:\\%s\\" % self.folder_name)
+        self.assertTrue(self.button("&Apply Changes", s)["enabled"])
+
+        # Rows: "Bible, family" (2), "Census 1900" (1), "Parish register" (1).
+        self.click_row_number(1)
+        self.app.type("Family Bible")  # typing opens the editor on the current cell, row 1
+        self.app.key("Return")
+        self.app.key("Down")
+        self.app.type("US Census 1900")
+        self.app.key("Return")
+        knvgui.wait_for(lambda: self.status() == "46 characters remaining.", "the edit")
+        self.shot("editing")
+
+        # Search with Enter, clear with Esc.
+        self.app.key("alt+s")
+        self.app.type("census")
+        self.app.key("Return")
+        self.wait_status("1 Sources Displayed.")
+        self.shot("filtered")
+        self.app.key("Escape")
+        self.wait_status("3 Sources Displayed.")
+
+        self.app.key("alt+a")
+        self.wait_status(SAVED)
+        s = self.snap()
+        self.assertFalse(s.find("KnvStringGrid")["enabled"])
+        self.assertFalse(self.button("&Apply Changes", s)["enabled"])
+        self.shot("saved")
+        expected = list(FIXTURE)
+        expected[1] = replaced(FIXTURE[1], "Family Bible")
+        expected[4] = replaced(FIXTURE[4], "Family Bible")
+        expected[3] = replaced(FIXTURE[3], "US Census 1900")
+        self.assertEqual(self.new_file(), b"".join(expected))
+
+        # Open again (no question in the saved condition), edit, and answer Yes on File/Close.
+        self.open_fixture(first=False)
+        self.click_row_number(2)
+        self.app.key("Down", "Down")
+        self.app.type("Parish book")
+        self.app.key("Return")
+        knvgui.wait_for(lambda: self.status() == "49 characters remaining.", "the edit")
+        self.app.key("alt+f", "c")
+        box = self.wait_box("KNVUtil")
+        texts = [c["text"] for c in self.snap().box_children if c["parent"] == box["hwnd"]]
+        self.assertIn("There are unsaved edits to the Sources.  Do you want to save the changes?",
+                      texts)
+        self.app.key("Return")  # Yes is the default
+        self.wait_status("0 Sources Displayed.")
+        expected = list(FIXTURE)
+        expected[0] = replaced(FIXTURE[0], "Parish book")
+        self.assertEqual(self.new_file(), b"".join(expected))
+        with open(os.path.join(self.folder, "DEATHS.DTA"), "rb") as f:
+            self.assertEqual(f.read(), b"".join(FIXTURE))  # the file read is never written
+
+        # File/Exit ends the program.
+        self.app.key("alt+f", "x")
+        self.assertEqual(self.app.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
