@@ -136,11 +136,10 @@ class TextIndex {
   public:
     explicit TextIndex(std::size_t expected) {
         std::size_t size = 16;
-        while (size < expected * 2)
+        while (size < expected + expected / 2)
             size *= 2;
         slots_.resize(size);
         mask_ = size - 1;
-        keys_.reserve(expected);
         texts_.reserve(expected);
     }
 
@@ -161,8 +160,7 @@ class TextIndex {
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.value < 0) {
-                s = Slot{Tag(h), static_cast<int>(keys_.size())};
-                keys_.push_back(t);
+                s = Slot{t, Tag(h), static_cast<int>(texts_.size())};
                 texts_.push_back(text);
                 const std::size_t bit = FilterBit(QuickHash(text));
                 filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
@@ -174,23 +172,25 @@ class TextIndex {
         }
     }
 
-    int Count() const { return static_cast<int>(keys_.size()); }
+    int Count() const { return static_cast<int>(texts_.size()); }
 
   private:
+    // The key's words sit in the slot: a record that finds its slot compares without a
+    // second cache miss.
     struct Slot {
+        TextWords key{};
         std::uint32_t tag = 0;
         int value = -1;
     };
-    static constexpr std::size_t FilterBits = std::size_t{1} << 19; // 64 KB
+    static constexpr std::size_t FilterBits = std::size_t{1} << 18; // 32 KB
     static std::uint32_t Tag(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
-    static std::size_t FilterBit(std::uint64_t quick) { return quick >> (64 - 19); }
+    static std::size_t FilterBit(std::uint64_t quick) { return quick >> (64 - 18); }
     bool MayHold(std::uint64_t quick) const {
         const std::size_t bit = FilterBit(quick);
         return (filter_[bit / 64] >> (bit % 64)) & 1;
     }
 
     std::vector<Slot> slots_;
-    std::vector<TextWords> keys_;
     std::vector<std::string_view> texts_;
     std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>(FilterBits / 64);
     std::size_t mask_ = 0;
@@ -201,7 +201,7 @@ class TextIndex {
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.value < 0) return -1;
-            if (s.tag == Tag(h) && keys_[static_cast<std::size_t>(s.value)] == t) return s.value;
+            if (s.tag == Tag(h) && s.key == t) return s.value;
         }
     }
 };
@@ -287,15 +287,16 @@ void ApplyChanges(const TStringListEx& sources, TDeathList& deaths) {
         s.bucket = index.Insert(s.name);
     const int names = index.Count();
     struct Carrier {
-        int record, group;
+        TDeathRecord* rec;
+        int group;
     };
     std::vector<Carrier> carriers;
     for (int r = 0; r < deaths.Count(); ++r) {
-        const TKNVDeath& d = deaths.Item(r);
+        TKNVDeath& d = deaths.Item(r);
         if (d.Kind != KindSource) continue;
         // At the start each name's records form one group, numbered like the name.
         const int group = index.FindSource(d.Rec);
-        if (group >= 0) carriers.push_back({r, group});
+        if (group >= 0) carriers.push_back({&d.Rec, group});
     }
 
     // Each name holds a chain of groups (first, last, next), so moving all of a name's groups to
@@ -338,12 +339,13 @@ void ApplyChanges(const TStringListEx& sources, TDeathList& deaths) {
     for (const Write& w : log)
         order[static_cast<std::size_t>(fill[static_cast<std::size_t>(w.group)]++)] = w.set;
 
-    for (const Carrier& c : carriers) {
-        const auto g = static_cast<std::size_t>(c.group);
-        if (start[g] == start[g + 1]) continue;
-        TDeathRecord& rec = deaths.Item(c.record).Rec;
+    // The records to write lie scattered over the list: fetch a few ahead.
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t k = 0; k < carriers.size(); ++k) {
+        if (k + Ahead < carriers.size()) __builtin_prefetch(carriers[k + Ahead].rec, 1);
+        const auto g = static_cast<std::size_t>(carriers[k].group);
         for (int i = start[g]; i < start[g + 1]; ++i)
-            StoreSource(rec,
+            StoreSource(*carriers[k].rec,
                         sets[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])].text);
     }
 }
