@@ -7,6 +7,7 @@ is up). Tests wait on conditions, never on fixed sleeps.
 import json
 import os
 import subprocess
+import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -84,9 +85,14 @@ class WineApp:
             self.proc.wait()
 
     def snapshot(self):
-        r = subprocess.run([WINE_RUN, self.probe_exe, self.title], capture_output=True,
-                           text=True, timeout=60)
-        records = [json.loads(line) for line in r.stdout.splitlines() if line.startswith("{")]
+        # The output goes to a file, not a pipe: the first Wine process of a session also starts
+        # Wine's desktop process, which inherits the pipe and would hold it open for good.
+        with tempfile.TemporaryFile(mode="w+", encoding="latin-1") as out:
+            subprocess.run([WINE_RUN, self.probe_exe, self.title], stdout=out,
+                           stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=60)
+            out.seek(0)
+            lines = out.read().splitlines()
+        records = [json.loads(line) for line in lines if line.startswith("{")]
         return Snapshot([x for x in records if x["kind"] != "none"])
 
     # --- Input ---
