@@ -1,6 +1,7 @@
 // Apply over 1,000,000 generated records with 10, 1,000 and 10,000 set values, against the floor
 // of one pass that compares every record's text with one name.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -119,6 +120,11 @@ class TBestTimes : public benchmark::ConsoleReporter {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Large blocks come from the heap and stay there, so iterations reuse their memory as a
+    // long-running program does, instead of paying first-touch page faults for every fresh block
+    // (very slow on virtual machines), as bench_records does too.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     // Plain output: colour codes would hide the "target" lines from a line-start search.
     std::vector<char*> args(argv, argv + argc);
     char noColour[] = "--benchmark_color=false";
