@@ -50,6 +50,8 @@ TEST(StoreNewValue, StoresUnderTheRowTextAndTellsOnlyWhenNothingIsFound) {
          " Jones \x03" + Padded("Jones")},
         {"control char at the start", "\tTab", "Tab", TStoreResult::Stored, 3,
          "\tTab\x03" + Padded("Tab")},
+        // The list's lookup ignores case; the row text becomes the name.
+        {"case only", "smith", "x", TStoreResult::Stored, 2, "smith\x03" + Padded("x")},
         {"empty cell", "Brown", "", TStoreResult::Stored, 0, "Brown\x03" + Padded("")},
         {"long text", "Brown", std::string(75, 'L'), TStoreResult::Stored, 0,
          "Brown\x03" + std::string(60, 'L')},
