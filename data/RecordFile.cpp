@@ -2,9 +2,10 @@
 // every byte are the same as reading and writing one record at a time.
 #include "data/RecordFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 #include "toolkit/FileAccess.h"
 
@@ -28,41 +29,79 @@ TFileResult Failure(TFileResult::Status status, int code, const std::string& fir
 }
 
 // Counts the source texts of a load by their exact bytes, so that each distinct text reaches the
-// counted list once with its number of records. Open addressing on a full 64-bit hash keeps a
-// lookup to one probe of a flat table in nearly every case.
+// counted list once with its number of records. Each distinct text is kept as one 64-byte line
+// (length byte, characters, zero padding), so a lookup compares two lines and never touches the
+// records; slots are 8 bytes, which keeps the table small enough to stay mostly in cache.
 class TExactTexts {
   public:
+    struct alignas(64) TLine {
+        unsigned char bytes[64];
+        bool operator==(const TLine& o) const { return std::memcmp(bytes, o.bytes, 64) == 0; }
+    };
+
     explicit TExactTexts(std::size_t expected) {
         std::size_t capacity = 1024;
-        while (capacity < expected / 2)
+        while (capacity < expected / 4)
             capacity *= 2;
         slots_.assign(capacity, TSlot{});
+        lines_.reserve(std::min<std::size_t>(expected / 8 + 16, std::size_t{1} << 20));
     }
-    void Add(std::string_view text) {
-        const std::uint64_t h = Hash(text);
+
+    static TLine LineOf(const TDeathRecord& rec) {
+        TLine line{};
+        std::string_view text = SourceText(rec);
+        line.bytes[0] = static_cast<unsigned char>(text.size());
+        std::memcpy(line.bytes + 1, text.data(), text.size());
+        return line;
+    }
+
+    static std::uint64_t Hash(const TLine& line) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (int w = 0; w < 8; ++w) {
+            std::uint64_t v;
+            std::memcpy(&v, line.bytes + 8 * w, 8);
+            h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        }
+        h *= 0x94D049BB133111EBull;
+        return h ^ (h >> 29);
+    }
+
+    // Hints only: bring the slot that a later Add probes first, and then the line it names,
+    // into the cache.
+    void PrefetchSlot(std::uint64_t h) const {
+        __builtin_prefetch(&slots_[static_cast<std::size_t>(h) & (slots_.size() - 1)]);
+    }
+    void PrefetchLine(std::uint64_t h) const {
+        const TSlot& slot = slots_[static_cast<std::size_t>(h) & (slots_.size() - 1)];
+        if (slot.index < lines_.size()) __builtin_prefetch(&lines_[slot.index]);
+    }
+
+    void Add(const TLine& line, std::uint64_t h) {
+        const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
         std::size_t mask = slots_.size() - 1;
         for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
             TSlot& slot = slots_[at];
             if (slot.index == Empty) {
-                slot = TSlot{h, static_cast<std::uint32_t>(texts_.size())};
-                texts_.push_back(text);
+                slot = TSlot{tag, static_cast<std::uint32_t>(lines_.size())};
+                lines_.push_back(line);
                 counts_.push_back(1);
-                if (texts_.size() * 2 > slots_.size()) Grow();
+                if (lines_.size() * 2 > slots_.size()) Grow();
                 return;
             }
-            if (slot.hash == h && texts_[slot.index] == text) {
+            if (slot.tag == tag && lines_[slot.index] == line) {
                 ++counts_[slot.index];
                 return;
             }
         }
     }
+
     void AddTo(TStringListEx& sources) const {
         std::vector<std::string> withSeparator;
-        withSeparator.reserve(texts_.size());
-        for (std::string_view t : texts_) {
-            std::string s;
-            s.reserve(t.size() + 1);
-            s.append(t).push_back(ValueSeparator);
+        withSeparator.reserve(lines_.size());
+        for (const TLine& line : lines_) {
+            std::string s(reinterpret_cast<const char*>(line.bytes + 1), line.bytes[0]);
+            s.push_back(ValueSeparator);
             withSeparator.push_back(std::move(s));
         }
         sources.AddCountedMany(withSeparator, counts_);
@@ -71,33 +110,24 @@ class TExactTexts {
   private:
     static constexpr std::uint32_t Empty = 0xFFFFFFFF;
     struct TSlot {
-        std::uint64_t hash = 0;
+        std::uint32_t tag = 0;
         std::uint32_t index = Empty;
     };
-    // FNV-1a with a final mix; texts are at most 60 bytes.
-    static std::uint64_t Hash(std::string_view text) {
-        std::uint64_t h = 0xCBF29CE484222325ull;
-        for (unsigned char c : text)
-            h = (h ^ c) * 0x100000001B3ull;
-        h ^= h >> 29;
-        h *= 0xBF58476D1CE4E5B9ull;
-        return h ^ (h >> 32);
-    }
+    // Walks the lines in order rather than the old slots: reading them is then sequential.
     void Grow() {
-        std::vector<TSlot> old(slots_.size() * 2);
-        old.swap(slots_);
+        slots_.assign(slots_.size() * 2, TSlot{});
         std::size_t mask = slots_.size() - 1;
-        for (const TSlot& s : old) {
-            if (s.index == Empty) continue;
-            std::size_t at = static_cast<std::size_t>(s.hash) & mask;
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            std::uint64_t h = Hash(lines_[i]);
+            std::size_t at = static_cast<std::size_t>(h) & mask;
             while (slots_[at].index != Empty)
                 at = (at + 1) & mask;
-            slots_[at] = s;
+            slots_[at] = TSlot{static_cast<std::uint32_t>(h >> 32), static_cast<std::uint32_t>(i)};
         }
     }
 
     std::vector<TSlot> slots_;
-    std::vector<std::string_view> texts_;
+    std::vector<TLine> lines_;
     std::vector<std::int32_t> counts_;
 };
 
@@ -152,15 +182,33 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
             std::memcpy(&death.Rec, block.get() + k * DeathRecordSize, DeathRecordSize);
             death.Kind = Classify(death.Rec);
             death.RecNo = ++recNo;
-            int at = deaths.Add(death);
-            if (death.Kind != KindSource) continue;
-            std::string_view text = SourceText(deaths.Item(at).Rec);
-            if (bulk) {
-                texts.Add(text);
-            } else {
-                std::string s(text);
+            deaths.Add(death);
+            if (death.Kind == KindSource && !bulk) {
+                std::string s(SourceText(death.Rec));
                 s.push_back(ValueSeparator);
                 sources.AddCounted(std::move(s));
+            }
+        }
+        if (bulk) {
+            // In batches: hash the batch and prefetch its slots, then the lines they name, so that
+            // the probes overlap their cache misses instead of waiting for one after another.
+            constexpr std::size_t Batch = 32;
+            TExactTexts::TLine lines[Batch];
+            std::uint64_t hashes[Batch];
+            const TKNVDeath* added = &deaths.Item(deaths.Count() - static_cast<int>(n));
+            for (std::size_t k = 0; k < n;) {
+                std::size_t m = 0;
+                for (; k < n && m < Batch; ++k) {
+                    if (added[k].Kind != KindSource) continue;
+                    lines[m] = TExactTexts::LineOf(added[k].Rec);
+                    hashes[m] = TExactTexts::Hash(lines[m]);
+                    texts.PrefetchSlot(hashes[m]);
+                    ++m;
+                }
+                for (std::size_t j = 0; j < m; ++j)
+                    texts.PrefetchLine(hashes[j]);
+                for (std::size_t j = 0; j < m; ++j)
+                    texts.Add(lines[j], hashes[j]);
             }
         }
         done += static_cast<std::int64_t>(n);

@@ -189,6 +189,36 @@ TEST(RecordFile, KindsRecordNumbersAndAFileWithoutSources) {
     EXPECT_EQ(sources.Count(), 0);
 }
 
+// Texts are told apart by their stored characters only: not by the bytes after them, and a length
+// byte above 60 reads the 60 character bytes.
+TEST(RecordFile, SourceTextsAreCountedByTheirStoredCharacters) {
+    auto record = [](unsigned char length, const std::string& chars, char filler) {
+        std::string r(70, filler);
+        r[8] = static_cast<char>(length);
+        r.replace(9, chars.size(), chars);
+        return r;
+    };
+    const std::string sixty = std::string(59, 'k') + "z";
+    TTempFolder dir;
+    const std::string bytes = record(5, "Smith", 'a') + record(5, "Smith", 'b') +
+                              record(4, "Smith", 'a') + record(5, "SMITH", 'c') +
+                              record(60, sixty, 'd') + record(61, sixty, 'e') +
+                              record(255, sixty, 'f') + record(59, sixty, 'g') +
+                              record(60, sixty.substr(0, 59) + "Z", 'h');
+    WriteBytes(dir / "DEATHS.DTA", bytes);
+    TDeathList deaths;
+    TStringListEx sources = LoadingList();
+    ASSERT_FALSE(ReadDeathFile(dir.Folder(), deaths, sources).Aborted());
+    TReference ref = LoadOneByOne(bytes);
+    ASSERT_EQ(sources.Count(), ref.sources.Count());
+    for (int i = 0; i < sources.Count(); ++i) {
+        EXPECT_EQ(sources.Strings(i), ref.sources.Strings(i)) << i;
+        EXPECT_EQ(sources.CountOf(i), ref.sources.CountOf(i)) << i;
+    }
+    // Smith x3, Smit, sixty x4 (one of them with a capital Z), the first 59 of sixty.
+    EXPECT_EQ(sources.Count(), 4);
+}
+
 TEST(RecordFile, ListsThatAreNotEmptyAndSortedGetTextsInFileOrder) {
     TTempFolder dir;
     const std::string bytes = gen::GenerateDeathFile({300, 20, 11, 0});

@@ -135,6 +135,67 @@ TEST(CountedList, BulkAddEqualsOneByOneOnGeneratedTexts) {
               static_cast<int>(std::set<std::string>(texts.begin(), texts.end()).size()));
 }
 
+// The bulk path groups texts that differ in ASCII case only and orders keys eight bytes at a
+// time; each list here must end exactly as adding its texts one by one leaves it.
+TEST(CountedList, BulkAddEqualsOneByOneOnHandPickedTexts) {
+    const std::string longHead(40, 'q');
+    struct {
+        const char* name;
+        std::vector<std::string> texts;
+        std::vector<std::int32_t> counts; // empty: 1 each
+        bool matchCase = false;
+    } cases[] = {
+        {"accented letters with ASCII case variants",
+         {"Ste-H\xE9l\xE8"
+          "ne",
+          "STE-H\xE9L\xE8"
+          "NE",
+          "ste-h\xC9l\xC8"
+          "ne",
+          "STE-H\xC9L\xC8"
+          "NE",
+          "Ste-Helene",
+          "\x8A"
+          "afe",
+          "\x9A"
+          "AFE",
+          "\x8A"
+          "AFE"},
+         {}},
+        {"blanks",
+         {"Smith", " Smith", "Smith ", "SMITH ", "Sm ith", "Sm  ith", "SM  ITH", "", " ", "  "},
+         {}},
+        {"punctuation",
+         {"St. Mary", "ST. MARY", "St Mary", "st mary", "co-op", "CO-OP", "coop", "O'Neill",
+          "o'neill", "ONeill", "a,b", "A,B", "a;b"},
+         {}},
+        {"separators inside and at the end",
+         {"Smith" + S, "SMITH" + S, "Smith" + S + "x", "smith" + S + "X", S, S + S, "Smith"},
+         {}},
+        {"long shared beginnings and prefixes of each other",
+         {longHead + "b", longHead + "A", longHead + "a", longHead, longHead + "a ",
+          longHead + "AB", longHead + "ab", longHead.substr(0, 8), longHead.substr(0, 16),
+          longHead.substr(0, 17), longHead.substr(0, 9)},
+         {}},
+        {"counts above one and zero", {"b", "B", "a", "c", "A", "C"}, {3, 2, 0, 4, 1, 0}},
+        {"case counts", {"Smith", "SMITH", "smith", "Smith", "b", "B", "a"}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::int32_t> counts = c.counts;
+        if (counts.empty()) counts.assign(c.texts.size(), 1);
+        TStringListEx one = LoadingList();
+        one.SetCaseSensitive(c.matchCase);
+        for (std::size_t k = 0; k < c.texts.size(); ++k)
+            for (std::int32_t n = 0; n < counts[k]; ++n)
+                one.AddCounted(c.texts[k]);
+        TStringListEx bulk = LoadingList();
+        bulk.SetCaseSensitive(c.matchCase);
+        bulk.AddCountedMany(c.texts, counts);
+        EXPECT_EQ(Entries(bulk), Entries(one));
+    }
+}
+
 TEST(CountedList, NamesAndValues) {
     struct {
         std::string text;
