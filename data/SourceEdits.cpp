@@ -214,16 +214,6 @@ struct SetValue {
 
 } // namespace
 
-std::string_view TrimControls(std::string_view s) {
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    std::size_t b = 0, e = s.size();
-    while (b < e && blank(s[b]))
-        ++b;
-    while (e > b && blank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
-
 std::string MakeNewValue(std::string_view typed) {
     std::string v(typed);
     v += Blanks60;

@@ -2,6 +2,8 @@
 // set value to the records in memory. Data-only; the window passes its two lists in.
 #pragma once
 
+#include "toolkit/Trim.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -25,9 +27,6 @@ enum class TStoreResult {
 
 // The typed text padded with blanks or cut to exactly NewValueLength characters.
 std::string MakeNewValue(std::string_view typed);
-
-// Removes every character with a code from 0 to 32 at both ends.
-std::string_view TrimControls(std::string_view s);
 
 // Stores the typed text as the new value of the entry named `name` (as shown in the row).
 TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::string_view typed);

@@ -8,9 +8,6 @@ namespace knv {
 
 namespace {
 
-constexpr bool IsBlank(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
 constexpr char UpAZ(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
@@ -23,7 +20,7 @@ constexpr bool IsOperator(char c) {
 class PreparedText {
   public:
     PreparedText(std::string_view s, bool matchCase) {
-        s = TrimBlanks(s);
+        s = TrimControls(s);
         if (matchCase) {
             view_ = s;
             return;
@@ -59,7 +56,7 @@ template <class F> bool ForEachTerm(std::string_view e, F&& f) {
     size_t start = 0;
     for (size_t i = 0; i <= e.size(); ++i) {
         if (i < e.size() && !IsOperator(e[i])) continue;
-        std::string_view term = TrimBlanks(e.substr(start, i - start));
+        std::string_view term = TrimControls(e.substr(start, i - start));
         if (!term.empty()) {
             if (!f(term, negatePending)) return false;
             negatePending = false;
@@ -71,15 +68,6 @@ template <class F> bool ForEachTerm(std::string_view e, F&& f) {
 }
 
 } // namespace
-
-std::string_view TrimBlanks(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
 
 std::string UpperAZ(std::string_view s) {
     std::string out(s);
@@ -104,7 +92,7 @@ void SplitToList(char sep, std::string_view text, bool trim, std::vector<std::st
     for (size_t i = 0; i <= text.size(); ++i) {
         if (i < text.size() && text[i] != sep) continue;
         std::string_view piece = text.substr(start, i - start);
-        if (trim) piece = TrimBlanks(piece);
+        if (trim) piece = TrimControls(piece);
         if (!piece.empty()) list->emplace_back(piece);
         start = i + 1;
     }

@@ -2,6 +2,8 @@
 // Stateless; text is single-byte and every byte is a character (NUL included).
 #pragma once
 
+#include "toolkit/Trim.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,9 +21,6 @@ int CountOccurrences(std::string_view sep, std::string_view text);
 // Clears `list` and appends the non-empty pieces of `text` between `sep` characters, each trimmed
 // when `trim` is set. The text ends at its first NUL. A null `list` does nothing.
 void SplitToList(char sep, std::string_view text, bool trim, std::vector<std::string>* list);
-
-// Removes every character with a code from 0 to 32 at both ends.
-std::string_view TrimBlanks(std::string_view s);
 
 // Upper-cases only the letters a..z; accented letters are left as they are.
 std::string UpperAZ(std::string_view s);

@@ -1,6 +1,8 @@
 // The picker's arithmetic and path handling, apart from the shell.
 #include "shell/FolderPicker.h"
 
+#include "toolkit/Trim.h"
+
 #include <cstring>
 
 namespace knv {
@@ -18,12 +20,7 @@ std::string PathFromShellBuffer(const char* buffer, std::size_t capacity) {
     const void* nul = std::memchr(buffer, '\0', capacity);
     std::size_t len =
         nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - buffer) : capacity;
-    std::size_t b = 0, e = len;
-    while (b < e && static_cast<unsigned char>(buffer[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(buffer[e - 1]) <= 32)
-        --e;
-    return std::string(buffer + b, e - b);
+    return std::string(TrimControls(std::string_view(buffer, len)));
 }
 
 } // namespace knv
