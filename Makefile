@@ -26,9 +26,10 @@ win32: $(B)/win32/CMakeCache.txt
 test-native: native
 	cd $(B)/native && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-# The Windows tests run under wine64 on one virtual X display.
+# The Windows tests run under wine64 on one virtual X display, one at a time: tests that send
+# real input or move the focus would otherwise take the foreground from each other.
 test-win64: win64
-	cd $(B)/win64 && $(XVFB) ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cd $(B)/win64 && $(XVFB) ctest --output-on-failure --no-tests=error
 
 # The 32-bit release cannot run on this kernel: check it is a 32-bit GUI executable that needs
 # no DLL beyond the system's.
