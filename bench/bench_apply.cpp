@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "DeathFileGen.h"
 #include "data/SourceEdits.h"
 
@@ -98,41 +99,12 @@ void BM_Apply(benchmark::State& state) {
 BENCHMARK(BM_Floor_OnePassOneName)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_Apply)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// Keeps each benchmark's best CPU time per iteration over its repetitions: on a shared machine the
-// best run is the one least disturbed by others.
-class TBestTimes : public benchmark::ConsoleReporter {
-  public:
-    TBestTimes() : ConsoleReporter(OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            const std::string name =
-                r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-            const double t = r.GetAdjustedCPUTime();
-            auto [it, added] = best.try_emplace(name, t);
-            if (!added && t < it->second) it->second = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> best;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    // Large blocks come from the heap and stay there, so iterations reuse their memory as a
-    // long-running program does, instead of paying first-touch page faults for every fresh block
-    // (very slow on virtual machines), as bench_records does too.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    // Plain output: colour codes would hide the "target" lines from a line-start search.
-    std::vector<char*> args(argv, argv + argc);
-    char noColour[] = "--benchmark_color=false";
-    args.insert(args.begin() + 1, noColour);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    bench::InitBenchmarks(argc, argv);
     Data(); // generate before any timing
-    TBestTimes reporter;
+    bench::TBestTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& t = reporter.best;
     const auto floor = t.find("BM_Floor_OnePassOneName");

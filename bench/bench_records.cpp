@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "DeathFileGen.h"
 #include "data/RecordFile.h"
 #include "toolkit/FileAccess.h"
@@ -128,23 +129,6 @@ BENCHMARK(BM_Load) KNV_SIZES;
 BENCHMARK(BM_SaveFloor) KNV_SIZES;
 BENCHMARK(BM_Save) KNV_SIZES;
 
-// Keeps the smallest CPU time per iteration (the machine may be shared, so wall time is noise) of
-// every run, by run name.
-class TCollector : public benchmark::ConsoleReporter {
-  public:
-    TCollector() : ConsoleReporter(OO_None) {}
-    std::map<std::string, double> best;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            double t = r.GetAdjustedCPUTime();
-            auto [it, added] = best.try_emplace(r.run_name.str(), t);
-            if (!added && t < it->second) it->second = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 long ResidentKb(const char* field) {
     std::FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return -1;
@@ -171,18 +155,8 @@ int MeasureMemory(const std::string& folder) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--measure-memory") == 0) return MeasureMemory(argv[2]);
 
-    // Large blocks come from the heap and stay there, so iterations reuse their memory as a
-    // long-running program does; otherwise the first-touch page faults of every fresh 70 MB
-    // block (very slow on virtual machines) dominate both a load and its floor.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    // Plain output: colour codes would hide the "target" lines from a line-start search.
-    std::vector<char*> args(argv, argv + argc);
-    char noColour[] = "--benchmark_color=false";
-    args.insert(args.begin() + 1, noColour);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    TCollector collector;
+    bench::InitBenchmarks(argc, argv);
+    bench::TBestTimes collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
 
     long rss = -1, peak = -1;

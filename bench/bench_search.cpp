@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "DeathFileGen.h"
 #include "search/SearchMatch.h"
 
@@ -67,37 +68,15 @@ void BM_Search(benchmark::State& state) {
 BENCHMARK(BM_Floor_Memmem)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// Keeps each benchmark's best CPU time per iteration over its repetitions: on a shared machine the
-// best run is the one least disturbed by others.
-class TBestTimes : public benchmark::ConsoleReporter {
-  public:
-    TBestTimes() : ConsoleReporter(OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            const double t = r.GetAdjustedCPUTime();
-            auto [it, added] = best.try_emplace(r.run_name.function_name, t);
-            if (!added && t < it->second) it->second = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> best;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    // Plain output: colour codes would hide the "target" lines from a line-start search.
-    std::vector<char*> args(argv, argv + argc);
-    char noColour[] = "--benchmark_color=false";
-    args.insert(args.begin() + 1, noColour);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    bench::InitBenchmarks(argc, argv);
     int matches = 0;
     for (const std::string& t : Texts())
         matches += MatchesSearch(Expression, t, false) == 1;
     std::printf("%zu entries, %d match \"%s\"\n", Texts().size(), matches, Expression);
-    TBestTimes reporter;
+    bench::TBestTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto floor = reporter.best.find("BM_Floor_Memmem");
     const auto search = reporter.best.find("BM_Search");
