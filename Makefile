@@ -1,18 +1,27 @@
 # Two entry points for people: `make run` (build and start the editor) and `make test`
-# (build everything, run every test). `make bench` runs the benchmarks.
+# (build everything, run every test, pack the release zip). `make bench` runs the benchmarks,
+# `make dist` packs the 32-bit release for Windows users.
 JOBS ?= $(shell nproc)
 B := build
 XVFB := xvfb-run -a -s "-screen 0 1280x1024x24"
 CMAKE_COMMON := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The 32-bit release exe; the win64 build's CTest runs the GUI test against it as well.
+I686_EXE := $(CURDIR)/$(B)/win32/app/KNVSourceEdit.exe
+# What that GUI test leaves when it passes: the SHA-256 of the exe it ran.
+I686_TESTED := $(B)/win64/tests/gui/app/i686/gui_app_tested.sha256
+# The release's version: the exe's file version (FILEVERSION 0,3,0,10 gives 0.3.0.10).
+VERSION := $(shell sed -n 's/^FILEVERSION *\([0-9,]*\).*/\1/p' app/KNVSourceEdit.rc | tr , .)
+DIST_ZIP := dist/KNVUtil-$(VERSION)-win32.zip
 
-.PHONY: all native win64 win32 test test-native test-win64 check-win32 run bench clean
+.PHONY: all native win64 win32 test test-native test-win64 test-win32 dist run bench clean
 
 all: native win64 win32
 
 $(B)/native/CMakeCache.txt:
 	cmake -S . -B $(B)/native $(CMAKE_COMMON)
 $(B)/win64/CMakeCache.txt:
-	cmake -S . -B $(B)/win64 $(CMAKE_COMMON) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-x86_64.cmake
+	cmake -S . -B $(B)/win64 $(CMAKE_COMMON) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-x86_64.cmake \
+	  -DKNV_I686_EXE=$(I686_EXE)
 $(B)/win32/CMakeCache.txt:
 	cmake -S . -B $(B)/win32 -DCMAKE_BUILD_TYPE=Release -DKNV_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake
 
@@ -29,14 +38,26 @@ test-native: native
 # The Windows tests run under wine64 on one virtual X display, one at a time: tests that send
 # real input or move the focus would otherwise take the foreground from each other.
 test-win64: win64
-	cd $(B)/win64 && $(XVFB) ctest --output-on-failure --no-tests=error
+	cd $(B)/win64 && $(XVFB) ctest --output-on-failure --no-tests=error -LE i686
 
-# The 32-bit release cannot run on this kernel: check it is a 32-bit GUI executable that needs
-# no DLL beyond the system's.
-check-win32: win32
-	tools/check-win32-exe $(B)/win32/app/KNVSourceEdit.exe
+# The 32-bit release: a 32-bit GUI executable that needs no DLL beyond the system's, and the
+# real-program GUI test run against it (Wine's 32-bit side under qemu user emulation: minutes).
+# A win64 build tree configured before the test existed learns the exe's path first.
+test-win32: win32 win64
+	tools/check-win32-exe $(I686_EXE)
+	grep -q '^KNV_I686_EXE:[A-Z]*=$(I686_EXE)$$' $(B)/win64/CMakeCache.txt || \
+	  cmake -S . -B $(B)/win64 -DKNV_I686_EXE=$(I686_EXE)
+	cd $(B)/win64 && $(XVFB) ctest --output-on-failure --no-tests=error -L i686
 
-test: test-native test-win64 check-win32
+# The zip for Windows users, with the exe that the i686 GUI test ran (run first when it has not
+# passed for these bytes), then the check of the zip.
+dist: win32
+	@sha=$$(sha256sum $(I686_EXE) | cut -d' ' -f1); \
+	  grep -qs "^$$sha " $(I686_TESTED) || $(MAKE) test-win32
+	tools/make-dist $(I686_EXE) $(I686_TESTED) $(VERSION) $(DIST_ZIP)
+	python3 tests/dist/test_dist.py $(DIST_ZIP) $(I686_TESTED)
+
+test: test-native test-win64 test-win32 dist
 	@echo "ALL TESTS PASSED"
 
 run: win64
@@ -48,4 +69,4 @@ bench:
 	tools/run-bench $(B)/bench
 
 clean:
-	rm -rf $(B)
+	rm -rf $(B) dist

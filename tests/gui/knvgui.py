@@ -19,9 +19,15 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def wait_for(condition, what, timeout=30.0, interval=0.1):
-    """Polls `condition` until it returns something true and returns that; fails on timeout."""
-    end = time.monotonic() + timeout
+# The default wait for a condition, in seconds. A slow run (the 32-bit program under user-mode
+# emulation) raises it for the whole test instead of every step naming its own.
+WAIT = 30.0
+
+
+def wait_for(condition, what, timeout=None, interval=0.1):
+    """Polls `condition` until it returns something true and returns that; fails on timeout
+    (`WAIT` seconds unless given)."""
+    end = time.monotonic() + (WAIT if timeout is None else timeout)
     while True:
         value = condition()
         if value:
@@ -63,7 +69,8 @@ class WineApp:
     def start(self):
         self.proc = subprocess.Popen([WINE_RUN, self.exe] + self.args,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: self.snapshot().window, "the window '%s'" % self.title, timeout=60)
+        wait_for(lambda: self.snapshot().window, "the window '%s'" % self.title,
+                 timeout=2 * WAIT)
         self.xid = wait_for(self._find_x_window, "the X window of '%s'" % self.title)
         self.focus()
 
@@ -76,8 +83,8 @@ class WineApp:
     def running(self):
         return self.proc is not None and self.proc.poll() is None
 
-    def wait_exit(self, timeout=30):
-        return self.proc.wait(timeout=timeout)
+    def wait_exit(self, timeout=None):
+        return self.proc.wait(timeout=WAIT if timeout is None else timeout)
 
     def kill(self):
         if self.running():
@@ -136,5 +143,5 @@ class EventLog:
     def since_mark(self):
         return self.lines()[self.mark:]
 
-    def wait_for_line(self, line, timeout=30):
+    def wait_for_line(self, line, timeout=None):
         return wait_for(lambda: line in self.since_mark(), "log line '%s'" % line, timeout)

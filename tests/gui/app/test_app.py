@@ -2,9 +2,14 @@
 grid, search and clear, apply with Alt+A, answer the unsaved-edits question on File/Close, and
 check the bytes of DEATHS.DTA.NEW and the texts the window shows.
 
-Usage: test_app.py <KNVSourceEdit.exe> <knv-probe.exe> <output folder for screenshots>
-(run by CTest inside xvfb-run)
+Usage: test_app.py <KNVSourceEdit.exe> <knv-probe.exe> <output folder> [--wait SECONDS]
+(run by CTest inside xvfb-run). The output folder receives the screenshots and, when every test
+passed, gui_app_tested.sha256: the SHA-256 of the exe that ran, which the release zip is checked
+against. --wait is the default wait for each condition (the 32-bit program under emulation needs
+minutes where the x86_64 one needs seconds).
 """
+import argparse
+import hashlib
 import os
 import shutil
 import subprocess
@@ -18,6 +23,9 @@ TITLE = "KNV Source Editor"
 ROW_PX = 18                     # 17-pixel rows and their grid line, at 96 dpi
 COL_PX = [41, 401, 36, 401]     # the four column widths and their grid lines
 SAVED = "Changes Applied and Saved.  No further changes permitted."
+TESTED_STAMP = "gui_app_tested.sha256"
+TILE_RGB = (0x1D, 0x5B, 0x8C)   # the program icon's background (tools/draw-icon)
+ARGS = None  # the command line, parsed in __main__
 
 
 def record(text, seed, deleted=False):
@@ -49,7 +57,7 @@ def wine_prefix():
 class AppTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        exe, probe, cls.out = sys.argv[1], sys.argv[2], sys.argv[3]
+        exe, probe, cls.out = ARGS.exe, ARGS.probe, ARGS.out
         for name in os.listdir(cls.out):
             if name.startswith("gui_app_") and name.endswith(".png"):
                 os.remove(os.path.join(cls.out, name))
@@ -110,6 +118,17 @@ class AppTest(unittest.TestCase):
     def shot(self, name):
         self.app.screenshot(os.path.join(self.out, "gui_app_%s.png" % name))
 
+    def assert_caption_icon(self, shot):
+        """The caption that Wine draws (there is no window manager) shows the program icon: its
+        blue tile, a colour that neither the default icon nor the caption has."""
+        left, top = (max(0, v) for v in self.snap().window["rect"][:2])
+        rgb = subprocess.run(["convert", shot, "-crop", "20x20+%d+%d" % (left, top), "+repage",
+                              "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+        # The 16-pixel icon shows about 50 such pixels; the default icon and caption none.
+        tile = sum(1 for i in range(0, len(rgb), 3)
+                   if all(abs(rgb[i + k] - TILE_RGB[k]) <= 8 for k in range(3)))
+        self.assertGreaterEqual(tile, 30, "program icon not seen in the caption")
+
     def open_fixture(self, first):
         self.app.key("ctrl+o")
         self.wait_box("Browse for Folder")
@@ -140,6 +159,7 @@ class AppTest(unittest.TestCase):
         self.assertFalse(self.button("Search", s)["enabled"])
         self.assertFalse(s.find("KnvStringGrid")["enabled"])
         self.shot("no_data")
+        self.assert_caption_icon(os.path.join(self.out, "gui_app_no_data.png"))
 
         # Help without the document in the current folder: the launcher's text in the status
         # line (Wine answers "no known application" before it looks for the file).
@@ -210,5 +230,25 @@ class AppTest(unittest.TestCase):
         self.assertEqual(self.app.wait_exit(), 0)
 
 
+def sha256_of(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1])
+    parser = argparse.ArgumentParser()
+    parser.add_argument("exe")
+    parser.add_argument("probe")
+    parser.add_argument("out")
+    parser.add_argument("--wait", type=float, default=knvgui.WAIT)
+    ARGS = parser.parse_args()
+    knvgui.WAIT = ARGS.wait
+    stamp = os.path.join(ARGS.out, TESTED_STAMP)
+    if os.path.exists(stamp):
+        os.remove(stamp)
+    digest = sha256_of(ARGS.exe)  # the bytes that start below
+    result = unittest.main(argv=sys.argv[:1], exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    with open(stamp, "w") as f:
+        f.write("%s  %s\n" % (digest, os.path.abspath(ARGS.exe)))

@@ -1,0 +1,116 @@
+"""Checks the release zip made by tools/make-dist: exactly the three files; the exe byte for byte
+the one the GUI test ran, a 32-bit Windows GUI program whose version is the zip's and which
+carries the program icon; the help document as in the repository; a read-me for Windows.
+
+Usage: test_dist.py <KNVUtil-VERSION-win32.zip> <gui_app_tested.sha256>
+"""
+import hashlib
+import os
+import re
+import struct
+import sys
+import unittest
+import zipfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ZIP, STAMP = None, None
+RT_ICON, RT_GROUP_ICON = 3, 14
+
+
+def pe_sections(exe):
+    """The PE file header fields that matter here and the section table."""
+    pe = struct.unpack_from("<I", exe, 0x3C)[0]
+    assert exe[pe:pe + 4] == b"PE\0\0", "no PE signature"
+    machine, nsections, _, _, _, opt_size, _ = struct.unpack_from("<HHIIIHH", exe, pe + 4)
+    opt = pe + 24
+    magic = struct.unpack_from("<H", exe, opt)[0]
+    subsystem = struct.unpack_from("<H", exe, opt + 68)[0]
+    sections = []
+    for i in range(nsections):
+        s = opt + opt_size + 40 * i
+        name = exe[s:s + 8].rstrip(b"\0").decode()
+        vsize, va, rawsize, raw = struct.unpack_from("<IIII", exe, s + 8)
+        sections.append((name, va, max(vsize, rawsize), raw))
+    return machine, magic, subsystem, sections
+
+
+def resources(exe):
+    """{(type, name): data} of every resource, names as ints or upper-case strings."""
+    _, _, _, sections = pe_sections(exe)
+    name, va, _, raw = next(s for s in sections if s[0] == ".rsrc")
+
+    def entries(off):
+        named, ids = struct.unpack_from("<HH", exe, raw + off + 12)
+        for i in range(named + ids):
+            key, target = struct.unpack_from("<II", exe, raw + off + 16 + 8 * i)
+            if key & 0x80000000:
+                n = struct.unpack_from("<H", exe, raw + (key & 0x7FFFFFFF))[0]
+                start = raw + (key & 0x7FFFFFFF) + 2
+                key = exe[start:start + 2 * n].decode("utf-16-le").upper()
+            yield key, target
+
+    found = {}
+    for rtype, t in entries(0):
+        for rname, n in entries(t & 0x7FFFFFFF):
+            for _, leaf in entries(n & 0x7FFFFFFF):
+                rva, size = struct.unpack_from("<II", exe, raw + leaf)
+                found[(rtype, rname)] = exe[raw + rva - va:raw + rva - va + size]
+    return found
+
+
+class DistZipTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with zipfile.ZipFile(ZIP) as z:
+            cls.names = sorted(z.namelist())
+            cls.files = {n: z.read(n) for n in cls.names}
+        cls.version = re.fullmatch(r"KNVUtil-(\d+\.\d+\.\d+\.\d+)-win32\.zip",
+                                   os.path.basename(ZIP)).group(1)
+
+    def test_holds_exactly_the_three_files(self):
+        self.assertEqual(self.names, ["KNVSourceEdit.exe", "KNVUtil_help.html", "ReadMe.txt"])
+
+    def test_exe_is_the_one_the_gui_test_ran(self):
+        with open(STAMP) as f:
+            tested = f.read().split()[0]
+        self.assertEqual(hashlib.sha256(self.files["KNVSourceEdit.exe"]).hexdigest(), tested)
+
+    def test_exe_is_a_32bit_gui_program_of_this_version(self):
+        exe = self.files["KNVSourceEdit.exe"]
+        machine, magic, subsystem, _ = pe_sections(exe)
+        self.assertEqual((machine, magic, subsystem), (0x14C, 0x10B, 2))  # i386, PE32, GUI
+        fixed = exe.index(struct.pack("<I", 0xFEEF04BD))  # VS_FIXEDFILEINFO signature
+        ms, ls = struct.unpack_from("<II", exe, fixed + 8)
+        self.assertEqual("%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF),
+                         self.version)
+
+    def test_exe_carries_the_program_icon(self):
+        res = resources(self.files["KNVSourceEdit.exe"])
+        group = res[(RT_GROUP_ICON, "MAINICON")]
+        count = struct.unpack_from("<HHH", group)[2]
+        sizes = set()
+        for i in range(count):
+            width, _, _, _, _, bits, size, icon_id = struct.unpack_from("<BBBBHHIH", group,
+                                                                        6 + 14 * i)
+            sizes.add(width or 256)
+            self.assertEqual(bits, 32)
+            self.assertEqual(len(res[(RT_ICON, icon_id)]), size)
+        self.assertTrue({16, 32, 48} <= sizes, sizes)
+
+    def test_help_is_the_repository_document(self):
+        with open(os.path.join(ROOT, "app", "KNVUtil_help.html"), "rb") as f:
+            self.assertEqual(self.files["KNVUtil_help.html"], f.read())
+
+    def test_readme_is_windows_text_naming_version_and_files(self):
+        text = self.files["ReadMe.txt"]
+        self.assertNotIn(b"@", text)  # every placeholder filled in
+        self.assertEqual(text.count(b"\n"), text.count(b"\r\n"))  # Notepad-safe line ends
+        for word in (self.version, "DEATHS.DTA.NEW", "KNVSourceEdit.exe", "KNVUtil_help.html"):
+            self.assertIn(word.encode("ascii"), text)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.exit(__doc__.strip().splitlines()[-1])
+    ZIP, STAMP = sys.argv[1], sys.argv[2]
+    unittest.main(argv=sys.argv[:1])
