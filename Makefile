@@ -5,7 +5,8 @@ B := build
 XVFB := xvfb-run -a -s "-screen 0 1280x1024x24"
 CMAKE_COMMON := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all native win64 win32 test test-native test-win64 check-win32 run bench clean
+.PHONY: all native win64 win32 sanitize test test-native test-win64 test-sanitize check-win32 run \
+	bench fuzz clean
 
 all: native win64 win32
 
@@ -16,12 +17,19 @@ $(B)/win64/CMakeCache.txt:
 $(B)/win32/CMakeCache.txt:
 	cmake -S . -B $(B)/win32 -DCMAKE_BUILD_TYPE=Release -DKNV_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake
 
+# Clang with AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests and the fuzz targets.
+$(B)/sanitize/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B $(B)/sanitize $(CMAKE_COMMON) -DKNV_SANITIZE=ON -DKNV_FUZZ=ON
+
 native: $(B)/native/CMakeCache.txt
 	cmake --build $(B)/native -j $(JOBS)
 win64: $(B)/win64/CMakeCache.txt
 	cmake --build $(B)/win64 -j $(JOBS)
 win32: $(B)/win32/CMakeCache.txt
 	cmake --build $(B)/win32 -j $(JOBS)
+
+sanitize: $(B)/sanitize/CMakeCache.txt
+	cmake --build $(B)/sanitize -j $(JOBS)
 
 test-native: native
 	cd $(B)/native && ctest --output-on-failure --no-tests=error -j $(JOBS)
@@ -36,7 +44,17 @@ test-win64: win64
 check-win32: win32
 	tools/check-win32-exe $(B)/win32/app/KNVSourceEdit.exe
 
-test: test-native test-win64 check-win32
+# The native unit tests once more under the sanitizers, and each fuzz target briefly over its kept
+# corpus.
+test-sanitize: sanitize
+	cd $(B)/sanitize && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS; inputs that find a fault are saved in build/fuzz-findings.
+FUZZ_SECONDS ?= 60
+fuzz: sanitize
+	tools/run-fuzz $(B)/sanitize $(FUZZ_SECONDS)
+
+test: test-native test-sanitize test-win64 check-win32
 	@echo "ALL TESTS PASSED"
 
 run: win64
