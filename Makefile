@@ -13,7 +13,8 @@ I686_TESTED := $(B)/win64/tests/gui/app/i686/gui_app_tested.sha256
 VERSION := $(shell sed -n 's/^FILEVERSION *\([0-9,]*\).*/\1/p' app/KNVSourceEdit.rc | tr , .)
 DIST_ZIP := dist/KNVUtil-$(VERSION)-win32.zip
 
-.PHONY: all native win64 win32 test test-native test-win64 test-win32 dist run bench clean
+.PHONY: all native win64 win32 sanitize test test-native test-win64 test-win32 test-sanitize dist \
+	run bench fuzz clean
 
 all: native win64 win32
 
@@ -25,12 +26,19 @@ $(B)/win64/CMakeCache.txt:
 $(B)/win32/CMakeCache.txt:
 	cmake -S . -B $(B)/win32 -DCMAKE_BUILD_TYPE=Release -DKNV_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake
 
+# Clang with AddressSanitizer and UndefinedBehaviorSanitizer: the unit tests and the fuzz targets.
+$(B)/sanitize/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B $(B)/sanitize $(CMAKE_COMMON) -DKNV_SANITIZE=ON -DKNV_FUZZ=ON
+
 native: $(B)/native/CMakeCache.txt
 	cmake --build $(B)/native -j $(JOBS)
 win64: $(B)/win64/CMakeCache.txt
 	cmake --build $(B)/win64 -j $(JOBS)
 win32: $(B)/win32/CMakeCache.txt
 	cmake --build $(B)/win32 -j $(JOBS)
+
+sanitize: $(B)/sanitize/CMakeCache.txt
+	cmake --build $(B)/sanitize -j $(JOBS)
 
 test-native: native
 	cd $(B)/native && ctest --output-on-failure --no-tests=error -j $(JOBS)
@@ -57,7 +65,18 @@ dist: win32
 	tools/make-dist $(I686_EXE) $(I686_TESTED) $(VERSION) $(DIST_ZIP)
 	python3 tests/dist/test_dist.py $(DIST_ZIP) $(I686_TESTED)
 
-test: test-native test-win64 test-win32 dist
+
+# The native unit tests once more under the sanitizers, and each fuzz target briefly over its kept
+# corpus.
+test-sanitize: sanitize
+	cd $(B)/sanitize && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS; inputs that find a fault are saved in build/fuzz-findings.
+FUZZ_SECONDS ?= 60
+fuzz: sanitize
+	tools/run-fuzz $(B)/sanitize $(FUZZ_SECONDS)
+
+test: test-native test-sanitize test-win64 test-win32 dist
 	@echo "ALL TESTS PASSED"
 
 run: win64

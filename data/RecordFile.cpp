@@ -220,16 +220,27 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
 
 TFileResult WriteDeathFile(const std::string& folder, const TDeathList& deaths) {
     const std::string path = folder + NewDeathFileName;
-    TFileHandle file;
-    if (!file.Create(path)) {
-        int code = file.LastError();
+    const std::string temp = folder + NewDeathTempName;
+    auto createFailure = [](int code) {
         return Failure(TFileResult::OpenFailed, code,
                        "Cannot open file for Output: " + SystemText(code), NewDeathFileName);
+    };
+    // An existing DEATHS.DTA.NEW that could not be emptied (a folder of that name, a file held
+    // by another program) is refused before anything is written, with the error its create
+    // would have given.
+    {
+        TFileHandle existing;
+        if (!existing.OpenExisting(path) && !IsFileNotFoundError(existing.LastError()))
+            return createFailure(existing.LastError());
     }
-    // A file that was not written whole must not stay behind looking complete.
+
+    // The records go to the temporary file first; DEATHS.DTA.NEW changes only by the final
+    // rename, so a failure at any step leaves the previous one as it was.
+    TFileHandle file;
+    if (!file.Create(temp)) return createFailure(file.LastError());
     auto writeFailure = [&](int code) {
         file.Close();
-        DeleteFileAt(path);
+        DeleteFileAt(temp);
         return Failure(TFileResult::IoError, code, "Cannot write file: " + SystemText(code),
                        NewDeathFileName);
     };
@@ -246,9 +257,11 @@ TFileResult WriteDeathFile(const std::string& folder, const TDeathList& deaths) 
         if (!file.Write(block.get(), n * DeathRecordSize)) return writeFailure(file.LastError());
         done += n;
     }
-    if (!file.Close()) {
-        int code = file.LastError();
-        DeleteFileAt(path);
+    if (!file.Flush()) return writeFailure(file.LastError());
+    if (!file.Close()) return writeFailure(file.LastError());
+    int code = 0;
+    if (!ReplaceFileWith(temp, path, code)) {
+        DeleteFileAt(temp);
         return Failure(TFileResult::IoError, code, "Cannot write file: " + SystemText(code),
                        NewDeathFileName);
     }

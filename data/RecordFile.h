@@ -11,6 +11,10 @@ namespace knv {
 
 constexpr const char* DeathFileName = "DEATHS.DTA";
 constexpr const char* NewDeathFileName = "DEATHS.DTA.NEW";
+// Where a save writes before it renames the file to DEATHS.DTA.NEW. It ends in .tmp, so that
+// neither its name nor its short 8.3 alias ends in .DTA or .NEW; a copy left by a crash is
+// emptied by the next save.
+constexpr const char* NewDeathTempName = "DEATHS.DTA.NEW.tmp";
 
 struct TFileResult {
     // Missing: no such file (or a folder of that name), nothing to show.
@@ -25,8 +29,9 @@ struct TFileResult {
 // every record with a source to sources. A failure after the open leaves both lists empty.
 TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TStringListEx& sources);
 
-// Writes every record to folder + DEATHS.DTA.NEW, replacing any file of that name. A failure
-// after the create removes the partial file.
+// Writes every record to folder + DEATHS.DTA.NEW, replacing any file of that name: through a
+// temporary file in the same folder, flushed to the disk and renamed over it. On any failure the
+// temporary file is removed and an existing DEATHS.DTA.NEW is left exactly as it was.
 TFileResult WriteDeathFile(const std::string& folder, const TDeathList& deaths);
 
 } // namespace knv

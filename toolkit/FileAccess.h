@@ -1,5 +1,5 @@
 // Plain file access for the record files: open shared for reading and writing, block reads and
-// writes, size and position, and the system's error numbers and texts.
+// writes, size and position, flush and replace, and the system's error numbers and texts.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,24 @@
 #include <string>
 
 namespace knv {
+
+// Every call below that reaches the system, so that a test can make any of them fail.
+enum class TFileOp { OpenExisting, Create, Read, Write, Size, Position, Flush, Close, Replace };
+
+// The test seam of file access: when installed, it is asked before each system call. A non-zero
+// answer fails the call with that system error number. For Read and Write it may also lower n,
+// the bytes that one system call moves: a read then ends early as at the end of the file, a write
+// stores less, and 0 moves nothing, as on a full disk.
+class TFileFaults {
+  public:
+    virtual ~TFileFaults() = default;
+    virtual int Before(TFileOp op, const std::string& path, std::size_t& n) = 0;
+};
+
+// Installs faults for the whole process (nullptr removes them); returns the previous one.
+TFileFaults* SetFileFaults(TFileFaults* faults);
+// What the installed faults say about one call (0 and n unchanged when none are installed).
+int FileFault(TFileOp op, const std::string& path, std::size_t& n);
 
 class TFileHandle {
   public:
@@ -26,6 +44,8 @@ class TFileHandle {
     bool Write(const void* buffer, std::size_t n);
     bool Size(std::int64_t& size);
     bool Position(std::int64_t& pos);
+    // Writes what the system still holds for this file to the disk.
+    bool Flush();
     bool Close();
 
     // The system error number of the last call that failed on this handle.
@@ -38,11 +58,17 @@ class TFileHandle {
     int fd_ = -1;
 #endif
     int error_ = 0;
+    std::string path_;
 };
 
 // True for an existing file; false for a folder or nothing.
 bool FileExists(const std::string& path);
 bool DeleteFileAt(const std::string& path);
+// Renames from to to in one step, replacing an existing file to, and returns only once the
+// change is on the disk where the system allows; error is the system error number on failure.
+bool ReplaceFileWith(const std::string& from, const std::string& to, int& error);
+// True for the error number of an open that found no file of that name in an existing folder.
+bool IsFileNotFoundError(int code);
 
 // The calling thread's last system error number (GetLastError or errno).
 int LastSystemError();

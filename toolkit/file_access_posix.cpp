@@ -1,6 +1,7 @@
 // File access on POSIX systems. There are no share modes: every open is shared.
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,12 +10,22 @@
 
 namespace knv {
 
+namespace {
+// Asks the test seam about a call that moves no bytes.
+int Fault(TFileOp op, const std::string& path) {
+    std::size_t none = 0;
+    return FileFault(op, path, none);
+}
+} // namespace
+
 TFileHandle::~TFileHandle() {
     if (fd_ >= 0) ::close(fd_);
 }
 
 bool TFileHandle::OpenExisting(const std::string& path) {
     Close();
+    path_ = path;
+    if ((error_ = Fault(TFileOp::OpenExisting, path)) != 0) return false;
     fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     error_ = fd_ < 0 ? errno : 0;
     return fd_ >= 0;
@@ -22,6 +33,8 @@ bool TFileHandle::OpenExisting(const std::string& path) {
 
 bool TFileHandle::Create(const std::string& path) {
     Close();
+    path_ = path;
+    if ((error_ = Fault(TFileOp::Create, path)) != 0) return false;
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     error_ = fd_ < 0 ? errno : 0;
     return fd_ >= 0;
@@ -35,7 +48,9 @@ bool TFileHandle::Read(void* buffer, std::size_t n, std::size_t& got) {
     got = 0;
     char* out = static_cast<char*>(buffer);
     while (got < n) {
-        ssize_t r = ::read(fd_, out + got, n - got);
+        std::size_t ask = n - got;
+        if ((error_ = FileFault(TFileOp::Read, path_, ask)) != 0) return false;
+        ssize_t r = ::read(fd_, out + got, ask);
         if (r < 0) {
             if (errno == EINTR) continue;
             error_ = errno;
@@ -50,10 +65,17 @@ bool TFileHandle::Read(void* buffer, std::size_t n, std::size_t& got) {
 bool TFileHandle::Write(const void* buffer, std::size_t n) {
     const char* in = static_cast<const char*>(buffer);
     while (n > 0) {
-        ssize_t r = ::write(fd_, in, n);
+        std::size_t ask = n;
+        if ((error_ = FileFault(TFileOp::Write, path_, ask)) != 0) return false;
+        ssize_t r = ::write(fd_, in, ask);
         if (r < 0) {
             if (errno == EINTR) continue;
             error_ = errno;
+            return false;
+        }
+        // A write that stores nothing would be retried for ever.
+        if (r == 0) {
+            error_ = EIO;
             return false;
         }
         in += r;
@@ -63,6 +85,7 @@ bool TFileHandle::Write(const void* buffer, std::size_t n) {
 }
 
 bool TFileHandle::Size(std::int64_t& size) {
+    if ((error_ = Fault(TFileOp::Size, path_)) != 0) return false;
     struct stat st;
     if (::fstat(fd_, &st) != 0) {
         error_ = errno;
@@ -73,6 +96,7 @@ bool TFileHandle::Size(std::int64_t& size) {
 }
 
 bool TFileHandle::Position(std::int64_t& pos) {
+    if ((error_ = Fault(TFileOp::Position, path_)) != 0) return false;
     off_t r = ::lseek(fd_, 0, SEEK_CUR);
     if (r < 0) {
         error_ = errno;
@@ -82,10 +106,25 @@ bool TFileHandle::Position(std::int64_t& pos) {
     return true;
 }
 
+bool TFileHandle::Flush() {
+    if ((error_ = Fault(TFileOp::Flush, path_)) != 0) return false;
+    if (::fsync(fd_) != 0) {
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
 bool TFileHandle::Close() {
     if (fd_ < 0) return true;
+    // The handle is given up even when the seam fails the call, as a failed close does.
+    int fault = Fault(TFileOp::Close, path_);
     int r = ::close(fd_);
     fd_ = -1;
+    if (fault != 0) {
+        error_ = fault;
+        return false;
+    }
     if (r != 0) {
         error_ = errno;
         return false;
@@ -100,6 +139,20 @@ bool FileExists(const std::string& path) {
 
 bool DeleteFileAt(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
+}
+
+bool ReplaceFileWith(const std::string& from, const std::string& to, int& error) {
+    if ((error = Fault(TFileOp::Replace, to)) != 0) return false;
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        error = errno;
+        return false;
+    }
+    error = 0;
+    return true;
+}
+
+bool IsFileNotFoundError(int code) {
+    return code == ENOENT;
 }
 
 int LastSystemError() {

@@ -11,6 +11,11 @@ namespace {
 HANDLE H(void* h) {
     return static_cast<HANDLE>(h);
 }
+// Asks the test seam about a call that moves no bytes.
+int Fault(TFileOp op, const std::string& path) {
+    std::size_t none = 0;
+    return FileFault(op, path, none);
+}
 } // namespace
 
 TFileHandle::~TFileHandle() {
@@ -19,6 +24,8 @@ TFileHandle::~TFileHandle() {
 
 bool TFileHandle::OpenExisting(const std::string& path) {
     Close();
+    path_ = path;
+    if ((error_ = Fault(TFileOp::OpenExisting, path)) != 0) return false;
     handle_ =
         CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -28,6 +35,8 @@ bool TFileHandle::OpenExisting(const std::string& path) {
 
 bool TFileHandle::Create(const std::string& path) {
     Close();
+    path_ = path;
+    if ((error_ = Fault(TFileOp::Create, path)) != 0) return false;
     handle_ =
         CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -43,7 +52,9 @@ bool TFileHandle::Read(void* buffer, std::size_t n, std::size_t& got) {
     got = 0;
     char* out = static_cast<char*>(buffer);
     while (got < n) {
-        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(n - got, 1u << 30));
+        std::size_t ask = std::min<std::size_t>(n - got, 1u << 30);
+        if ((error_ = FileFault(TFileOp::Read, path_, ask)) != 0) return false;
+        DWORD chunk = static_cast<DWORD>(ask);
         DWORD r = 0;
         if (!ReadFile(H(handle_), out + got, chunk, &r, nullptr)) {
             error_ = static_cast<int>(GetLastError());
@@ -58,7 +69,9 @@ bool TFileHandle::Read(void* buffer, std::size_t n, std::size_t& got) {
 bool TFileHandle::Write(const void* buffer, std::size_t n) {
     const char* in = static_cast<const char*>(buffer);
     while (n > 0) {
-        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
+        std::size_t ask = std::min<std::size_t>(n, 1u << 30);
+        if ((error_ = FileFault(TFileOp::Write, path_, ask)) != 0) return false;
+        DWORD chunk = static_cast<DWORD>(ask);
         DWORD w = 0;
         if (!WriteFile(H(handle_), in, chunk, &w, nullptr)) {
             error_ = static_cast<int>(GetLastError());
@@ -75,6 +88,7 @@ bool TFileHandle::Write(const void* buffer, std::size_t n) {
 }
 
 bool TFileHandle::Size(std::int64_t& size) {
+    if ((error_ = Fault(TFileOp::Size, path_)) != 0) return false;
     LARGE_INTEGER li;
     if (!GetFileSizeEx(H(handle_), &li)) {
         error_ = static_cast<int>(GetLastError());
@@ -85,6 +99,7 @@ bool TFileHandle::Size(std::int64_t& size) {
 }
 
 bool TFileHandle::Position(std::int64_t& pos) {
+    if ((error_ = Fault(TFileOp::Position, path_)) != 0) return false;
     LARGE_INTEGER zero{}, li{};
     if (!SetFilePointerEx(H(handle_), zero, &li, FILE_CURRENT)) {
         error_ = static_cast<int>(GetLastError());
@@ -94,10 +109,25 @@ bool TFileHandle::Position(std::int64_t& pos) {
     return true;
 }
 
+bool TFileHandle::Flush() {
+    if ((error_ = Fault(TFileOp::Flush, path_)) != 0) return false;
+    if (!FlushFileBuffers(H(handle_))) {
+        error_ = static_cast<int>(GetLastError());
+        return false;
+    }
+    return true;
+}
+
 bool TFileHandle::Close() {
     if (!IsOpen()) return true;
+    // The handle is given up even when the seam fails the call, as a failed close does.
+    int fault = Fault(TFileOp::Close, path_);
     BOOL ok = CloseHandle(H(handle_));
     handle_ = INVALID_HANDLE_VALUE;
+    if (fault != 0) {
+        error_ = fault;
+        return false;
+    }
     if (!ok) {
         error_ = static_cast<int>(GetLastError());
         return false;
@@ -112,6 +142,21 @@ bool FileExists(const std::string& path) {
 
 bool DeleteFileAt(const std::string& path) {
     return DeleteFileA(path.c_str()) != 0;
+}
+
+bool ReplaceFileWith(const std::string& from, const std::string& to, int& error) {
+    if ((error = Fault(TFileOp::Replace, to)) != 0) return false;
+    if (!MoveFileExA(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = static_cast<int>(GetLastError());
+        return false;
+    }
+    error = 0;
+    return true;
+}
+
+bool IsFileNotFoundError(int code) {
+    return code == ERROR_FILE_NOT_FOUND;
 }
 
 int LastSystemError() {

@@ -341,12 +341,42 @@ TEST(RecordFile, SaveThatCannotCreateTheFileShowsTheSystemError) {
     }
 }
 
+TEST(RecordFile, SaveWritesATemporaryFileAndRenamesIt) {
+    TDeathList deaths;
+    for (int i = 0; i < 3; ++i)
+        deaths.Add(TKNVDeath{});
+    const std::string expected(3 * 70, '\0');
+    struct {
+        const char* what;
+        const char* leftover; // a temporary file left by an earlier save that crashed
+        const char* previous; // an earlier DEATHS.DTA.NEW
+    } cases[] = {
+        {"first save", nullptr, nullptr},
+        {"over an earlier DEATHS.DTA.NEW", nullptr, "earlier"},
+        {"after a crash left a longer temporary file", "x", "earlier"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempFolder dir;
+        if (c.leftover) WriteBytes(dir / NewDeathTempName, std::string(1000, *c.leftover));
+        if (c.previous) WriteBytes(dir / "DEATHS.DTA.NEW", c.previous);
+        ASSERT_EQ(WriteDeathFile(dir.Folder(), deaths).status, TFileResult::Ok);
+        EXPECT_EQ(ReadBytes(dir / "DEATHS.DTA.NEW"), expected);
+        EXPECT_FALSE(fs::exists(dir / NewDeathTempName));
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir / "."))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"DEATHS.DTA.NEW"});
+    }
+}
+
 #ifndef _WIN32
-TEST(RecordFile, FailedWriteRemovesThePartialFile) {
+TEST(RecordFile, FailedWriteRemovesThePartialFileAndKeepsThePreviousOne) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     TTempFolder dir;
-    // Every write to the file fails as on a full disk.
-    fs::create_symlink("/dev/full", dir / "DEATHS.DTA.NEW");
+    WriteBytes(dir / "DEATHS.DTA.NEW", "previous");
+    // Every write to the temporary file fails as on a full disk.
+    fs::create_symlink("/dev/full", dir / NewDeathTempName);
     TDeathList deaths;
     for (int i = 0; i < 20000; ++i)
         deaths.Add(TKNVDeath{});
@@ -354,7 +384,8 @@ TEST(RecordFile, FailedWriteRemovesThePartialFile) {
     EXPECT_EQ(r.status, TFileResult::IoError);
     EXPECT_EQ(r.Message, "Cannot write file: " + std::to_string(ENOSPC) + ":" + SystemText(ENOSPC) +
                              "\r\nDEATHS.DTA.NEW");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "DEATHS.DTA.NEW")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / NewDeathTempName)));
+    EXPECT_EQ(ReadBytes(dir / "DEATHS.DTA.NEW"), "previous");
 }
 #endif
 

@@ -165,7 +165,7 @@ void StatusRecorder::Focus(TControl& c) {
     if (TForm* f = c.Form()) f->NotifyFocus(&c);
 }
 
-FormTest::FormTest() {
+FormSetup::FormSetup() {
     modal.log = &log;
     status.log = &log;
     form.StatusBar1.Peer = &status;
@@ -173,36 +173,36 @@ FormTest::FormTest() {
     form.DoCreate();
 }
 
-FormTest::~FormTest() {
+FormSetup::~FormSetup() {
     Screen.OnCursorChange = nullptr;
     Screen.SetCursor(TCursor::crDefault);
 }
 
-void FormTest::Open(std::optional<std::string> folder) {
+void FormSetup::Open(std::optional<std::string> folder) {
     modal.folders.push_back(std::move(folder));
     form.mniFileOpen.Click();
 }
 
-void FormTest::OpenFixture(const std::vector<Rec>& recs) {
+void FormSetup::OpenFixture(const std::vector<Rec>& recs) {
     dir.WriteDeaths(recs);
     Open(dir.DataPath());
 }
 
-std::vector<std::string> FormTest::StatusSince(std::size_t from) const {
+std::vector<std::string> FormSetup::StatusSince(std::size_t from) const {
     std::vector<std::string> out;
     for (std::size_t i = from; i < log.size(); ++i)
         if (log[i].rfind("status:", 0) == 0) out.push_back(log[i].substr(7));
     return out;
 }
 
-std::vector<std::string> FormTest::Values() const {
+std::vector<std::string> FormSetup::Values() const {
     std::vector<std::string> v;
     for (int i = 0; i < form.SourceList.Count(); ++i)
         v.push_back(form.SourceList.EntryValue(i));
     return v;
 }
 
-void FormTest::ExpectNoData() const {
+void FormSetup::ExpectNoData() const {
     EXPECT_FALSE(form.grdGrid.Enabled());
     EXPECT_EQ(form.grdGrid.Color, clSilver);
     EXPECT_FALSE(form.btnSave.Enabled());
@@ -216,7 +216,7 @@ void FormTest::ExpectNoData() const {
     EXPECT_EQ(Screen.Cursor(), TCursor::crDefault);
 }
 
-void FormTest::ExpectEditing() const {
+void FormSetup::ExpectEditing() const {
     EXPECT_TRUE(form.grdGrid.Enabled());
     EXPECT_TRUE(form.grdGrid.Visible());
     EXPECT_EQ(form.grdGrid.Color, clWindow);
@@ -226,7 +226,7 @@ void FormTest::ExpectEditing() const {
     EXPECT_EQ(Screen.Cursor(), TCursor::crDefault);
 }
 
-void FormTest::ExpectSaved() const {
+void FormSetup::ExpectSaved() const {
     EXPECT_FALSE(form.grdGrid.Enabled());
     EXPECT_EQ(form.grdGrid.Color, clSilver);
     EXPECT_FALSE(form.btnSave.Enabled());

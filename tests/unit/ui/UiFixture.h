@@ -80,8 +80,9 @@ struct StatusRecorder : knv::TControlPeer {
     void Focus(knv::TControl& c) override;
 };
 
-// The window created as the program creates it, with its seam and recorders attached.
-struct FormTest : ::testing::Test {
+// The window created as the program creates it, with its seam and recorders attached. A test
+// that needs a fresh window per table row makes one of these per row.
+struct FormSetup {
     std::vector<std::string> log;
     TempDir dir;
     ScriptedModal modal;
@@ -89,8 +90,10 @@ struct FormTest : ::testing::Test {
     knv::TfrmMain form{modal};
     std::vector<knv::TCursor> cursors;
 
-    FormTest();
-    ~FormTest() override;
+    FormSetup();
+    ~FormSetup();
+    FormSetup(const FormSetup&) = delete;
+    FormSetup& operator=(const FormSetup&) = delete;
     // File/Open answered with this folder (nullopt: picker cancelled).
     void Open(std::optional<std::string> folder);
     void OpenFixture(const std::vector<Rec>& recs);
@@ -103,5 +106,7 @@ struct FormTest : ::testing::Test {
     void ExpectEditing() const;
     void ExpectSaved() const;
 };
+
+struct FormTest : ::testing::Test, FormSetup {};
 
 } // namespace knvtest
