@@ -24,11 +24,12 @@ struct SeenBox {
     bool found = false;
 };
 
-// Waits for this process's message box, reads it and presses its OK button.
+// Waits for this process's message box, reads it and presses its OK button. The bound only
+// stops a hung run; it is wide for the 32-bit build under emulation.
 std::thread Answerer(SeenBox& seen) {
     const DWORD pid = GetCurrentProcessId();
     return std::thread([&seen, pid] {
-        for (int i = 0; i < 3000 && !seen.found; ++i) {
+        for (int i = 0; i < 30000 && !seen.found; ++i) {
             HWND box = nullptr;
             while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr) {
                 DWORD owner = 0;
