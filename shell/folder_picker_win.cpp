@@ -1,12 +1,14 @@
 // The folder picker on the real shell dialog (SHBrowseForFolderA, classic style).
 #include "shell/FolderPicker.h"
 
+#include "toolkit/win32/Guard.h"
+
 #include <shlobj.h>
 
 namespace knv {
 
-int CALLBACK BrowseCallback(HWND wnd, UINT msg, LPARAM /*param*/, LPARAM data) {
-    if (msg != BFFM_INITIALIZED) return 0;
+namespace {
+void CentreAndSelect(HWND wnd, LPARAM data) {
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     RECT r{};
@@ -16,6 +18,11 @@ int CALLBACK BrowseCallback(HWND wnd, UINT msg, LPARAM /*param*/, LPARAM data) {
     const TPoint2 p = CenteredPosition(screenWidth, screenHeight, width, height);
     MoveWindow(wnd, p.X, p.Y, width, height, TRUE);
     SendMessageA(wnd, BFFM_SETSELECTIONA, TRUE, data);
+}
+} // namespace
+
+int CALLBACK BrowseCallback(HWND wnd, UINT msg, LPARAM /*param*/, LPARAM data) {
+    if (msg == BFFM_INITIALIZED) win32::Guarded(0, [&] { return CentreAndSelect(wnd, data), 0; });
     return 0;
 }
 

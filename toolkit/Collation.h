@@ -1,5 +1,6 @@
-// The locale-aware text comparison of the user's default locale. Texts are single-byte
-// Windows-1252. Letter case is ignored unless asked for; accents, blanks and punctuation count.
+// The locale-aware text comparison of the user's default locale. Texts are single-byte, in the
+// system's ANSI code page. Letter case is ignored unless asked for; accents, blanks and
+// punctuation count.
 #pragma once
 
 #include <string>

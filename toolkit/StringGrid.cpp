@@ -4,6 +4,7 @@
 #include "toolkit/StringGrid.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace knv {
 
@@ -487,6 +488,23 @@ void TStringGrid::MouseDown(int col, int row, TShiftState shift) {
         return;
     }
     MoveTo(col, row, MoveBy::Mouse, shift.Shift);
+}
+
+void TStringGrid::MouseWheel(int delta, int linesPerNotch) {
+    if (!Enabled() || linesPerNotch == 0) return;
+    const bool pages = linesPerNotch == WheelPage;
+    const long long perNotch = pages ? 1 : std::max(linesPerNotch, 1);
+    wheelRest_ += static_cast<long long>(delta) * perNotch;
+    const long long steps = wheelRest_ / WheelDelta;
+    wheelRest_ -= steps * WheelDelta;
+    const TKey key = pages ? (steps > 0 ? kPrior : kNext) : (steps > 0 ? kUp : kDown);
+    // More steps than rows cannot move further.
+    for (long long n = std::min<long long>(std::llabs(steps), rowCount_); n > 0; --n) {
+        const int before = row_;
+        TKey k = key;
+        KeyDown(k, {});
+        if (row_ == before) break; // refused, or at the end: the rest would be refused too
+    }
 }
 
 void TStringGrid::ViewChanged() {

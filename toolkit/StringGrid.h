@@ -102,6 +102,14 @@ class TStringGrid : public TControl {
     void EditorTextChanged(std::string text, int selStart = -1);
     // The keyboard focus moved from the grid (or its editor) to another control.
     void FocusLeft() override;
+    // The mouse wheel turned by `delta` (WheelDelta a notch, away from the user positive; touch
+    // pads send parts of a notch). Each line is one Up or Down press, so the current row moves
+    // through selection requests and an open editor closes with the move as it does for those
+    // keys; with WheelPage each notch is one Page Up or Page Down. Parts of a line are kept for
+    // the next turn.
+    static constexpr int WheelDelta = 120;
+    static constexpr int WheelPage = -1;
+    void MouseWheel(int delta, int linesPerNotch);
 
     // The platform is told when the editor opens, closes or its text must be reloaded, and when
     // cells or the layout change, so that it repaints.
@@ -133,6 +141,7 @@ class TStringGrid : public TControl {
     int editorSelStart_ = 0, editorSelLength_ = 0;
     int editCol_ = -1, editRow_ = -1;
     int dpi_ = 96;
+    long long wheelRest_ = 0; // turned but not yet moved, in WheelDelta units per line (or page)
 };
 
 } // namespace knv

@@ -1,12 +1,16 @@
-// The locale-aware comparison on Windows: CompareStringA and its sort keys for the user's default
-// locale, NORM_IGNORECASE unless case counts.
-#include <windows.h>
-
-#include <climits>
-#include <stdexcept>
-#include <string>
+// The locale-aware comparison on Windows. The bytes are text in the system's ANSI code page, so
+// they are widened with that code page and compared (or turned into sort keys) by the wide
+// functions for the user's default locale: the "A" functions would read them in the code page of
+// the user's regional format, which on a Western system set to Polish or Greek makes different
+// letters one. NORM_IGNORECASE unless case counts.
+#include "toolkit/CollationInLocale_win.h"
 
 #include "toolkit/Collation.h"
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+#include <vector>
 
 namespace knv {
 
@@ -21,34 +25,74 @@ int Length(std::string_view text) {
     return static_cast<int>(text.size());
 }
 
+// A text widened from the ANSI code page; short texts stay on the stack. A single-byte code page
+// gives one UTF-16 unit per byte, a multi-byte one never more.
+class Wide {
+  public:
+    explicit Wide(std::string_view text) {
+        if (text.empty()) return;
+        const int len = Length(text);
+        wchar_t* out = small_;
+        if (len > kSmall) {
+            big_.resize(static_cast<std::size_t>(len));
+            out = big_.data();
+        }
+        n_ = MultiByteToWideChar(CP_ACP, 0, text.data(), len, out, std::max(len, kSmall));
+        if (n_ <= 0) throw std::runtime_error("MultiByteToWideChar failed");
+        p_ = out;
+    }
+    Wide(const Wide&) = delete;
+    Wide& operator=(const Wide&) = delete;
+    const wchar_t* Data() const { return p_; }
+    int Size() const { return n_; }
+
+  private:
+    static constexpr int kSmall = 256;
+    wchar_t small_[kSmall];
+    std::vector<wchar_t> big_;
+    const wchar_t* p_ = L"";
+    int n_ = 0;
+};
+
 } // namespace
 
-int CompareLocale(std::string_view a, std::string_view b, bool matchCase) {
-    int r = CompareStringA(LOCALE_USER_DEFAULT, Flags(matchCase), a.data(), Length(a), b.data(),
-                           Length(b));
-    if (r == 0) throw std::runtime_error("CompareStringA failed");
+int CompareInLocale(LCID locale, std::string_view a, std::string_view b, bool matchCase) {
+    const Wide wa(a), wb(b);
+    const int r =
+        CompareStringW(locale, Flags(matchCase), wa.Data(), wa.Size(), wb.Data(), wb.Size());
+    if (r == 0) throw std::runtime_error("CompareStringW failed");
     return r - CSTR_EQUAL;
 }
 
-std::string LocaleSortKey(std::string_view text, bool matchCase) {
-    DWORD flags = LCMAP_SORTKEY | Flags(matchCase);
+std::string SortKeyInLocale(LCID locale, std::string_view text, bool matchCase) {
+    const DWORD flags = LCMAP_SORTKEY | Flags(matchCase);
+    const Wide w(text);
     // A zero length is refused; the empty text is passed as a terminated one instead.
-    const char* src = text.empty() ? "" : text.data();
-    int srcLen = text.empty() ? -1 : Length(text);
-    char buffer[256];
-    int n = LCMapStringA(LOCALE_USER_DEFAULT, flags, src, srcLen, buffer, sizeof buffer);
+    const int srcLen = w.Size() == 0 ? -1 : w.Size();
+    // With LCMAP_SORTKEY the destination is a byte buffer and its size is in bytes.
+    char buffer[512];
+    int n = LCMapStringW(locale, flags, w.Data(), srcLen, reinterpret_cast<LPWSTR>(buffer),
+                         sizeof buffer);
     std::string key;
     if (n > 0) {
         key.assign(buffer, static_cast<std::size_t>(n));
     } else {
-        n = LCMapStringA(LOCALE_USER_DEFAULT, flags, src, srcLen, nullptr, 0);
-        if (n <= 0) throw std::runtime_error("LCMapStringA failed");
+        n = LCMapStringW(locale, flags, w.Data(), srcLen, nullptr, 0);
+        if (n <= 0) throw std::runtime_error("LCMapStringW failed");
         key.resize(static_cast<std::size_t>(n));
-        LCMapStringA(LOCALE_USER_DEFAULT, flags, src, srcLen, key.data(), n);
+        LCMapStringW(locale, flags, w.Data(), srcLen, reinterpret_cast<LPWSTR>(key.data()), n);
     }
     // The key ends in a zero byte that the byte order does not need.
     if (!key.empty() && key.back() == '\0') key.pop_back();
     return key;
+}
+
+int CompareLocale(std::string_view a, std::string_view b, bool matchCase) {
+    return CompareInLocale(LOCALE_USER_DEFAULT, a, b, matchCase);
+}
+
+std::string LocaleSortKey(std::string_view text, bool matchCase) {
+    return SortKeyInLocale(LOCALE_USER_DEFAULT, text, matchCase);
 }
 
 } // namespace knv

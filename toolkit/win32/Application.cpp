@@ -6,6 +6,7 @@
 #include "toolkit/win32/MessageLoop.h"
 
 #include <commctrl.h>
+#include <objbase.h>
 
 namespace knv {
 
@@ -32,6 +33,12 @@ void ShowCursor(TCursor c) {
 } // namespace
 
 void TApplication::Initialize() {
+    // The shell's folder picker and launcher expect a single-threaded apartment on this thread.
+    // Once per thread; the apartment lasts until the process ends.
+    static thread_local bool comReady = false;
+    if (!comReady)
+        comReady =
+            SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
     INITCOMMONCONTROLSEX icc{sizeof icc,
                              ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);

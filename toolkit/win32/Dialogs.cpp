@@ -3,6 +3,7 @@
 #include "toolkit/Dialogs.h"
 
 #include "toolkit/Application.h"
+#include "toolkit/win32/Guard.h"
 #include "toolkit/win32/Handles.h"
 
 #include <windows.h>
@@ -12,15 +13,14 @@ namespace knv {
 namespace {
 thread_local HHOOK centreHook = nullptr;
 
-LRESULT CALLBACK CentreOnActivate(int code, WPARAM w, LPARAM l) {
-    HHOOK hook = centreHook;
+void CentreBox(int code, WPARAM w) {
     if (code == HCBT_ACTIVATE) {
         HWND box = reinterpret_cast<HWND>(w);
         char cls[16] = "";
         GetClassNameA(box, cls, sizeof cls);
         if (lstrcmpA(cls, "#32770") == 0) {
             // Only the box itself is moved; unhook before anything else activates.
-            UnhookWindowsHookEx(hook);
+            UnhookWindowsHookEx(centreHook);
             centreHook = nullptr;
             MONITORINFO mi{sizeof mi, {}, {}, 0};
             GetMonitorInfoA(MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &mi);
@@ -32,6 +32,11 @@ LRESULT CALLBACK CentreOnActivate(int code, WPARAM w, LPARAM l) {
             SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
+}
+
+LRESULT CALLBACK CentreOnActivate(int code, WPARAM w, LPARAM l) {
+    HHOOK hook = centreHook; // CentreBox may unhook
+    win32::Guarded(0, [&] { return CentreBox(code, w), 0; });
     return CallNextHookEx(hook, code, w, l);
 }
 

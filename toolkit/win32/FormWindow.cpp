@@ -6,6 +6,7 @@
 #include "toolkit/Application.h"
 #include "toolkit/win32/ControlPeers.h"
 #include "toolkit/win32/Gdi.h"
+#include "toolkit/win32/Guard.h"
 #include "toolkit/win32/Handles.h"
 #include "toolkit/win32/MenuBar.h"
 #include "toolkit/win32/TabOrder.h"
@@ -53,9 +54,16 @@ FormWindow::FormWindow(TForm& form) : form_(form), nextId_(kFirstControlId) {}
 
 FormWindow::~FormWindow() = default;
 
+namespace {
+// The form window being created: WM_NCDESTROY frees it once it has a window, so a creation that
+// fails after that (WM_CREATE refused) must not free it again.
+FormWindow* creating = nullptr;
+} // namespace
+
 HWND FormWindow::Create(TForm& form) {
     RegisterFormClass(WndProc);
     auto* fw = new FormWindow(form);
+    creating = fw;
     fw->dpi_ = ScreenDpi();
     if (form.Menu) fw->menu_ = BuildMenuBar(*form.Menu, kFirstMenuId, fw->menuIds_);
 
@@ -72,8 +80,10 @@ HWND FormWindow::Create(TForm& form) {
     }
     HWND hwnd = CreateWindowExA(exStyle, kFormClass, form.Caption().c_str(), style, x, y, w, h,
                                 nullptr, fw->menu_, GetModuleHandleA(nullptr), fw);
+    const bool alive = creating == fw;
+    creating = nullptr;
     if (!hwnd) {
-        delete fw;
+        if (alive) delete fw;
         return nullptr;
     }
     form.Peer = fw;
@@ -199,10 +209,10 @@ LRESULT CALLBACK FormWindow::WndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     auto* fw = reinterpret_cast<FormWindow*>(GetWindowLongPtrA(h, GWLP_USERDATA));
     if (!fw) return DefWindowProcA(h, msg, w, l);
     if (msg == WM_NCDESTROY) {
-        fw->OnNcDestroy();
+        Guarded(0, [&] { return fw->OnNcDestroy(), 0; });
         return DefWindowProcA(h, msg, w, l);
     }
-    return fw->Handle(msg, w, l);
+    return Guarded<LRESULT>(0, [&] { return fw->Handle(msg, w, l); });
 }
 
 LRESULT FormWindow::Handle(UINT msg, WPARAM w, LPARAM l) {
@@ -269,6 +279,7 @@ void FormWindow::OnNcDestroy() {
     if (form_.Peer == this) form_.Peer = nullptr;
     SetHandleOf(form_, nullptr);
     SetWindowLongPtrA(hwnd_, GWLP_USERDATA, 0);
+    if (creating == this) creating = nullptr;
     delete this;
 }
 

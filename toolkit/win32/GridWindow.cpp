@@ -2,8 +2,10 @@
 // show, place and reload the in-place EDIT, update the scroll bars and repaint.
 #include "toolkit/win32/GridWindow.h"
 #include "toolkit/win32/GridView.h"
+#include "toolkit/win32/Guard.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 #include <windowsx.h>
 
@@ -27,6 +29,14 @@ TShiftState Shift() {
     return s;
 }
 
+// The window's text by the length GetWindowTextA reports back: the length asked for beforehand
+// is only an upper bound where the code page has characters of more than one byte.
+std::string TextOf(HWND h) {
+    std::vector<char> buf(static_cast<std::size_t>(GetWindowTextLengthA(h)) + 1);
+    const int n = GetWindowTextA(h, buf.data(), static_cast<int>(buf.size()));
+    return std::string(buf.data(), static_cast<std::size_t>(std::max(n, 0)));
+}
+
 int WindowDpi(HWND h) {
     HDC dc = GetDC(h);
     const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
@@ -35,24 +45,26 @@ int WindowDpi(HWND h) {
 }
 
 LRESULT CALLBACK GridProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-        auto* grid = static_cast<TStringGrid*>(cs->lpCreateParams);
-        SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new GridView(*grid, h)));
-    }
-    GridView* v = ViewOf(h);
-    if (!v) return DefWindowProcA(h, msg, wp, lp);
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrA(h, GWLP_USERDATA, 0);
-        delete v;
-        return DefWindowProcA(h, msg, wp, lp);
-    }
-    return v->Handle(msg, wp, lp);
+    return Guarded<LRESULT>(0, [&]() -> LRESULT {
+        if (msg == WM_NCCREATE) {
+            auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+            auto* grid = static_cast<TStringGrid*>(cs->lpCreateParams);
+            SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new GridView(*grid, h)));
+        }
+        GridView* v = ViewOf(h);
+        if (!v) return DefWindowProcA(h, msg, wp, lp);
+        if (msg == WM_NCDESTROY) {
+            SetWindowLongPtrA(h, GWLP_USERDATA, 0);
+            delete v;
+            return DefWindowProcA(h, msg, wp, lp);
+        }
+        return v->Handle(msg, wp, lp);
+    });
 }
 
 LRESULT CALLBACK EditorProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     auto* v = reinterpret_cast<GridView*>(GetWindowLongPtrA(h, GWLP_USERDATA));
-    return v->HandleEditor(msg, wp, lp);
+    return Guarded<LRESULT>(0, [&] { return v->HandleEditor(msg, wp, lp); });
 }
 
 void RegisterGridClass() {
@@ -155,11 +167,8 @@ void GridView::SyncEditor() {
     if (grid_.EditorShowing()) {
         EnsureEditor();
         const std::string& text = grid_.EditorText();
-        const int len = GetWindowTextLengthA(edit_);
-        std::vector<char> buf(len + 1);
-        GetWindowTextA(edit_, buf.data(), len + 1);
         syncing_ = true;
-        if (text != buf.data()) SetWindowTextA(edit_, text.c_str());
+        if (text != TextOf(edit_)) SetWindowTextA(edit_, text.c_str());
         const int start = grid_.EditorSelStart();
         SendMessageA(edit_, EM_SETSEL, start, start + grid_.EditorSelLength());
         syncing_ = false;
@@ -201,6 +210,8 @@ LRESULT GridView::HandleEditor(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CHAR:
         if (wp == '\r' || wp == 27 || wp == '\t' || wp == '\n') return 0; // no beep
         break;
+    case WM_MOUSEWHEEL:
+        return Handle(msg, wp, lp); // the grid's wheel, whichever of the two has the focus
     case WM_SETFOCUS:
         CallWindowProcA(editProc_, edit_, msg, wp, lp);
         if (TForm* f = grid_.Form()) f->NotifyFocus(&grid_);
@@ -369,12 +380,9 @@ LRESULT GridView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_COMMAND:
         if (edit_ && reinterpret_cast<HWND>(lp) == edit_ && HIWORD(wp) == EN_CHANGE && !syncing_) {
-            const int len = GetWindowTextLengthA(edit_);
-            std::vector<char> buf(len + 1);
-            GetWindowTextA(edit_, buf.data(), len + 1);
             DWORD start = 0;
             SendMessageA(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
-            grid_.EditorTextChanged(std::string(buf.data(), len), static_cast<int>(start));
+            grid_.EditorTextChanged(TextOf(edit_), static_cast<int>(start));
         }
         return 0;
     case WM_LBUTTONDOWN: {
@@ -428,9 +436,15 @@ LRESULT GridView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         Scroll(SB_HORZ, LOWORD(wp));
         return 0;
     case WM_MOUSEWHEEL: {
-        // The wheel scrolls the view; it does not move the current cell.
-        const int steps = GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA;
-        grid_.SetTopRow(grid_.TopRow() - 3 * steps);
+        // The wheel moves the current row as Up and Down do, by the user's lines per notch:
+        // the view follows the current cell, so an open editor never stays on a cell out of
+        // view; it closes and commits with the move, or stays in view when the move is refused.
+        UINT lines = 3;
+        if (!SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
+        const int perNotch = lines == WHEEL_PAGESCROLL
+                                 ? TStringGrid::WheelPage
+                                 : static_cast<int>(std::min<UINT>(lines, 0x7FFF));
+        grid_.MouseWheel(GET_WHEEL_DELTA_WPARAM(wp), perNotch);
         return 0;
     }
     default:

@@ -3,6 +3,7 @@
 #include "toolkit/win32/MessageLoop.h"
 
 #include "toolkit/win32/FormWindow.h"
+#include "toolkit/win32/Guard.h"
 
 namespace knv::win32 {
 
@@ -53,8 +54,8 @@ void NoticeFocusMove() {
 } // namespace
 
 void RouteMessage(MSG& msg) {
-    Route(msg);
-    NoticeFocusMove();
+    // Shortcuts and the key preview run handlers from here, outside any window procedure.
+    Guarded(0, [&] { return Route(msg), NoticeFocusMove(), 0; });
 }
 
 bool PumpMessages() {

@@ -1,12 +1,13 @@
 // Panels: plain containers in button face that pass their children's notifications to the form.
 #include "toolkit/win32/ControlPeers.h"
+#include "toolkit/win32/Guard.h"
 
 namespace knv::win32 {
 
 const char* const kPanelClass = "KnvPanel";
 
 namespace {
-LRESULT CALLBACK PanelProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT PanelMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
     switch (msg) {
     case WM_COMMAND:
     case WM_NOTIFY:
@@ -19,6 +20,10 @@ LRESULT CALLBACK PanelProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     default:
         return DefWindowProcA(h, msg, w, l);
     }
+}
+
+LRESULT CALLBACK PanelProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    return Guarded<LRESULT>(0, [&] { return PanelMessage(h, msg, w, l); });
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "toolkit/win32/FormWindow.h"
 #include "toolkit/win32/Gdi.h"
+#include "toolkit/win32/Guard.h"
 #include "toolkit/win32/Handles.h"
 
 #include <commctrl.h>
@@ -89,6 +90,10 @@ void WinPeer::WindowGone(HWND h) {
 
 LRESULT CALLBACK WinPeer::SubclassProc(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR id,
                                        DWORD_PTR ref) {
+    return Guarded<LRESULT>(0, [&] { return Handle(h, msg, w, l, id, ref); });
+}
+
+LRESULT WinPeer::Handle(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR ref) {
     auto* peer = reinterpret_cast<WinPeer*>(ref);
     switch (msg) {
     case WM_SETFOCUS: {

@@ -61,6 +61,7 @@ class WinPeer : public TControlPeer {
   private:
     static LRESULT CALLBACK SubclassProc(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR id,
                                          DWORD_PTR ref);
+    static LRESULT Handle(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR ref);
     void SyncState();
     bool enabled_ = true, visible_ = true;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
