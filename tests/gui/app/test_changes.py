@@ -131,10 +131,16 @@ class ChangesTest(unittest.TestCase):
         self.wait_status("46 characters remaining.")
         self.shot("filled")
 
-        # File/Export Changes: the Save dialog starts in the data folder with the default name.
+        # File/Export Changes: the Save dialog starts in the data folder with the default name,
+        # and asks before it replaces the file that is there already.
+        with open(self.path("DEATHS-changes.csv"), "wb") as f:
+            f.write(b"an older list")
         self.app.key("alt+f", "e")
         self.wait_box("Export Changes")
         self.app.key("Return")
+        knvgui.wait_for(lambda: any("already exists" in c["text"]
+                                    for c in self.snap().box_children), "the question to replace")
+        self.app.key("y")
         self.wait_status("3 Changes Exported.")
         self.assertEqual(self.read("DEATHS-changes.csv"), CHANGES)
         self.assertFalse(os.path.exists(self.path("DEATHS.DTA.NEW")))
