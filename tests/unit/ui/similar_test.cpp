@@ -145,3 +145,17 @@ TEST_F(FormTest, FillSuggestionsStoresVisibleValuesThatApplyWrites) {
     expected[4] = recs[4].Replaced("Bible (family)");
     EXPECT_EQ(dir.ReadFile("DEATHS.DTA.NEW"), Concat(expected));
 }
+
+TEST_F(FormTest, ImportKeepsTheSimilarView) {
+    OpenFixture(Similar());
+    form.mniToolsSimilar.Click();
+    dir.WriteFile("in.csv", "Source Text,New Value\r\nFamily Bible,Bible\r\nParish register,P\r\n");
+    modal.openFiles.push_back(dir.DataPath() + "in.csv");
+    form.mniFileImport.Click();
+    EXPECT_EQ(Status(), "2 Changes Imported, 0 Not Found.");
+    EXPECT_TRUE(form.SimilarView);
+    EXPECT_EQ(Column(form, 1), (std::vector<std::string>{"1900 Census", "Census 1900",
+                                                         "Bible, family", "Family Bible"}));
+    EXPECT_EQ(Column(form, 3), (std::vector<std::string>{"", "", "", Pad60("Bible")}));
+    EXPECT_EQ(form.SourceList.EntryValue(4), Pad60("P"));
+}
