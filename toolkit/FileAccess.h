@@ -35,6 +35,8 @@ class TFileHandle {
 
     // An existing file, read and write access, others may read and write it too.
     bool OpenExisting(const std::string& path);
+    // An existing file, read access only (a file the user may not change can still be read).
+    bool OpenForReading(const std::string& path);
     // Creates the file or empties an existing one; same access and sharing.
     bool Create(const std::string& path);
     bool IsOpen() const;

@@ -31,6 +31,13 @@ bool TFileHandle::OpenExisting(const std::string& path) {
     return fd_ >= 0;
 }
 
+bool TFileHandle::OpenForReading(const std::string& path) {
+    Close();
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    error_ = fd_ < 0 ? errno : 0;
+    return fd_ >= 0;
+}
+
 bool TFileHandle::Create(const std::string& path) {
     Close();
     path_ = path;

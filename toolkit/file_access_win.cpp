@@ -33,6 +33,14 @@ bool TFileHandle::OpenExisting(const std::string& path) {
     return IsOpen();
 }
 
+bool TFileHandle::OpenForReading(const std::string& path) {
+    Close();
+    handle_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
+    return IsOpen();
+}
+
 bool TFileHandle::Create(const std::string& path) {
     Close();
     path_ = path;

@@ -83,9 +83,11 @@ void TfrmMain::BuildLayout() {
     btnClearResults.TabOrder = 3;
     btnSave.TabOrder = 4;
 
-    mnuFile.Items = {&mniFileOpen, &mniFileClose, &N1, &mniFileExit};
+    mnuFile.Items = {&mniFileOpen,   &mniFileClose, &N1,         &mniFileImport,
+                     &mniFileExport, &N2,           &mniFileExit};
+    mnuTools.Items = {&mniToolsSimilar, &mniToolsFill};
     mnuHelp.Items = {&mniHelpHelp, &mniHelpAbout};
-    MainMenu1.Items = {&mnuFile, &mnuHelp};
+    MainMenu1.Items = {&mnuFile, &mnuTools, &mnuHelp};
     Menu = &MainMenu1;
 }
 
@@ -98,6 +100,10 @@ void TfrmMain::ConnectHandlers() {
     mniFileExit.OnClick = [this](TMenuItem* s) { mniFileExitClick(s); };
     mniHelpHelp.OnClick = [this](TMenuItem* s) { mniHelpHelpClick(s); };
     mniHelpAbout.OnClick = [this](TMenuItem* s) { mniHelpAboutClick(s); };
+    mniFileImport.OnClick = [this](TMenuItem* s) { mniFileImportClick(s); };
+    mniFileExport.OnClick = [this](TMenuItem* s) { mniFileExportClick(s); };
+    mniToolsSimilar.OnClick = [this](TMenuItem* s) { mniToolsSimilarClick(s); };
+    mniToolsFill.OnClick = [this](TMenuItem* s) { mniToolsFillClick(s); };
     btnSave.OnClick = [this](TControl* s) { btnSaveClick(s); };
     btnSearch.OnClick = [this](TControl* s) { btnSearchClick(s); };
     btnClearResults.OnClick = [this](TControl* s) { btnClearResultsClick(s); };

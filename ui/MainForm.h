@@ -37,7 +37,13 @@ class TfrmMain : public TForm {
     TMenuItem mniFileOpen{"mniFileOpen", "&Open...", {'O', true}};
     TMenuItem mniFileClose{"mniFileClose", "&Close", {'W', true}};
     TMenuItem N1{"N1", "-"};
+    TMenuItem mniFileImport{"mniFileImport", "&Import Changes..."};
+    TMenuItem mniFileExport{"mniFileExport", "&Export Changes..."};
+    TMenuItem N2{"N2", "-"};
     TMenuItem mniFileExit{"mniFileExit", "E&xit"};
+    TMenuItem mnuTools{"mnuTools", "&Tools"};
+    TMenuItem mniToolsSimilar{"mniToolsSimilar", "&Similar Sources"};
+    TMenuItem mniToolsFill{"mniToolsFill", "&Fill Suggestions"};
     TMenuItem mnuHelp{"mnuHelp", "&Help"};
     TMenuItem mniHelpHelp{"mniHelpHelp", "&Help", {0x70 /* F1 */, false}};
     TMenuItem mniHelpAbout{"mniHelpAbout", "&About..."};
@@ -53,6 +59,10 @@ class TfrmMain : public TForm {
     bool GridFilling = false;
     int LastRow = 0, LastCol = 0;
     static constexpr const char* VersionText = "v0.3";
+    // The grid shows the grouped entries of Similar Sources, in this order, instead of the list
+    // (filtered or not); Search, Clear Results and closing the data end this view.
+    bool SimilarView = false;
+    std::vector<int> SimilarRows;
 
     // --- Handlers ---
     void formCreate(TControl* sender);
@@ -63,6 +73,10 @@ class TfrmMain : public TForm {
     void mniFileExitClick(TMenuItem* sender);
     void mniHelpHelpClick(TMenuItem* sender);
     void mniHelpAboutClick(TMenuItem* sender);
+    void mniFileImportClick(TMenuItem* sender);
+    void mniFileExportClick(TMenuItem* sender);
+    void mniToolsSimilarClick(TMenuItem* sender);
+    void mniToolsFillClick(TMenuItem* sender);
     void btnSaveClick(TControl* sender);
     void btnSearchClick(TControl* sender);
     void btnClearResultsClick(TControl* sender);
@@ -88,6 +102,9 @@ class TfrmMain : public TForm {
     void ResetGrid();
     void FillGrid();
     void CommitCell(int col, int row);
+    void ShowSimilarSources();
+    void ExportChanges();
+    void ImportChanges();
 
     // The About box's text, one CR LF after every line.
     static std::string AboutText();
@@ -97,6 +114,8 @@ class TfrmMain : public TForm {
     void ConnectHandlers();
     // The grid's enabled state and colour go together in every condition.
     void SetGridEditable(bool on);
+    // The no-data condition: nothing is open (the search box is enabled only while data is).
+    bool NoData() const;
     // Flag i, false for a position the flags do not cover.
     bool MatchAt(int i) const;
 

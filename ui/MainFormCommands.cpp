@@ -57,6 +57,7 @@ void TfrmMain::CloseData() {
         SetGridEditable(false);
         btnSave.SetEnabled(false);
     }
+    SimilarView = false;
     FillGrid();
 }
 

@@ -42,8 +42,10 @@ void TfrmMain::FillGrid() {
     GridFilling = true;
     int n = 0;
     const int count = SourceList.Count();
-    for (int i = 0; i < count; ++i) {
-        if (SearchActive && !MatchAt(i)) continue;
+    const int candidates = SimilarView ? static_cast<int>(SimilarRows.size()) : count;
+    for (int k = 0; k < candidates; ++k) {
+        const int i = SimilarView ? SimilarRows[static_cast<std::size_t>(k)] : k;
+        if (i >= count || (!SimilarView && SearchActive && !MatchAt(i))) continue;
         ++n;
         grdGrid.SetCells(0, n, std::to_string(n));
         grdGrid.SetCells(1, n, SourceList.EntryName(i));

@@ -1,6 +1,6 @@
 // Every modal interaction of the main window (message boxes, the unsaved-edits question, the
-// folder picker, the document launcher, ending the program) goes through this one interface, so
-// that tests can answer them and the real program uses the real dialogs.
+// folder picker, the file dialogs, the document launcher, ending the program) goes through this one
+// interface, so that tests can answer them and the real program uses the real dialogs.
 #pragma once
 
 #include "toolkit/Dialogs.h"
@@ -26,6 +26,18 @@ class TModalSeam {
                                   bool showMessage) = 0;
     // Ends the event loop; may be called more than once.
     virtual void Terminate() = 0;
+    // The standard Save dialog, starting in folder with fileName and asking before it replaces
+    // a file; true with the chosen path. A seam that offers no file dialogs answers Cancel.
+    virtual bool SaveFileName(TfrmMain& /*owner*/, const std::string& /*title*/,
+                              const std::string& /*folder*/, const std::string& /*fileName*/,
+                              std::string& /*path*/) {
+        return false;
+    }
+    // The standard Open dialog for CSV files (and all files), starting in folder.
+    virtual bool OpenFileName(TfrmMain& /*owner*/, const std::string& /*title*/,
+                              const std::string& /*folder*/, std::string& /*path*/) {
+        return false;
+    }
 };
 
 // The seam of the real program: toolkit dialogs, shell services and the application object.

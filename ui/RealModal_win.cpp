@@ -1,5 +1,6 @@
-// The modal seam of the real program: the toolkit's message boxes, the shell's folder picker and
-// document launcher, and the application object's Terminate.
+// The modal seam of the real program: the toolkit's message boxes, the shell's folder picker, file
+// dialogs and document launcher, and the application object's Terminate.
+#include "shell/FileDialogs.h"
 #include "shell/FolderPicker.h"
 #include "shell/ShellOpen.h"
 #include "toolkit/Application.h"
@@ -25,6 +26,14 @@ class TRealModalSeam final : public TModalSeam {
         return knv::ShellOpen(fileName, program, showMessage);
     }
     void Terminate() override { Application.Terminate(); }
+    bool SaveFileName(TfrmMain& owner, const std::string& title, const std::string& folder,
+                      const std::string& fileName, std::string& path) override {
+        return SaveFileDialog(win32::HandleOf(owner), title, folder, fileName, path);
+    }
+    bool OpenFileName(TfrmMain& owner, const std::string& title, const std::string& folder,
+                      std::string& path) override {
+        return OpenFileDialog(win32::HandleOf(owner), title, folder, path);
+    }
 };
 
 } // namespace

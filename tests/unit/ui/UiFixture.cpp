@@ -154,6 +154,33 @@ void ScriptedModal::Terminate() {
     if (log) log->push_back("terminate");
 }
 
+namespace {
+bool AnswerFileDialog(std::deque<std::optional<std::string>>& answers, std::string& path) {
+    if (answers.empty()) {
+        ADD_FAILURE() << "unexpected file dialog";
+        return false;
+    }
+    std::optional<std::string> a = answers.front();
+    answers.pop_front();
+    if (a) path = *a;
+    return a.has_value();
+}
+} // namespace
+
+bool ScriptedModal::SaveFileName(TfrmMain&, const std::string& title, const std::string& folder,
+                                 const std::string& fileName, std::string& path) {
+    fileDialogs.push_back("save|" + title + "|" + folder + "|" + fileName);
+    if (log) log->push_back("save dialog");
+    return AnswerFileDialog(saveFiles, path);
+}
+
+bool ScriptedModal::OpenFileName(TfrmMain&, const std::string& title, const std::string& folder,
+                                 std::string& path) {
+    fileDialogs.push_back("open|" + title + "|" + folder);
+    if (log) log->push_back("open dialog");
+    return AnswerFileDialog(openFiles, path);
+}
+
 void StatusRecorder::PropertyChanged(TControl& c) {
     const std::string& t = static_cast<TStatusBar&>(c).SimpleText();
     if (t == last) return;

@@ -70,6 +70,14 @@ struct ScriptedModal : knv::TModalSeam {
     std::string ShellOpen(const std::string& fileName, const std::string& program,
                           bool showMessage) override;
     void Terminate() override;
+    // File dialogs: each answer is a path, nullopt cancels. Every call is noted as
+    // "save|title|folder|name" or "open|title|folder".
+    std::deque<std::optional<std::string>> saveFiles, openFiles;
+    std::vector<std::string> fileDialogs;
+    bool SaveFileName(knv::TfrmMain& owner, const std::string& title, const std::string& folder,
+                      const std::string& fileName, std::string& path) override;
+    bool OpenFileName(knv::TfrmMain& owner, const std::string& title, const std::string& folder,
+                      std::string& path) override;
 };
 
 // Records every status text the status line takes, in order, into the shared log.

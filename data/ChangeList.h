@@ -1,0 +1,54 @@
+// Change lists: the unsaved new values as a CSV file (source text, new value) that can be read
+// back into the same or a later load of the data, so a clean-up can span several sessions.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/StringListEx.h"
+
+namespace knv {
+
+constexpr const char* ChangeListFileName = "DEATHS-changes.csv";
+constexpr const char* ChangeListHeader = "Source Text,New Value";
+
+// A field as written: quoted, quotes doubled, when it holds a comma, a quote, CR or LF, or a
+// byte 0-32 at either end.
+std::string CsvField(std::string_view text);
+
+// The header and one line per entry with an unsaved edit, in list order: the name as stored and
+// the value trimmed. Bytes as stored, CR LF after every line. lines gets the number of entries.
+std::string WriteChangeList(const TStringListEx& sources, int& lines);
+
+struct TChangeLine {
+    std::string Text, Value;
+    int Line = 0; // the file line the record starts on, 1 for the header
+};
+
+struct TChangeListParse {
+    std::vector<TChangeLine> Lines; // without the header
+    int ErrorLine = 0;              // 0 when the file is well formed
+    std::string Error;              // what is wrong at ErrorLine
+    bool Ok() const { return ErrorLine == 0; }
+};
+
+// Reads a change list. A file that starts with the UTF-8 byte-order mark is converted from UTF-8
+// to the code page, line by line. Empty lines are skipped.
+TChangeListParse ReadChangeList(std::string_view bytes);
+
+struct TImportResult {
+    int Imported = 0;
+    std::vector<std::string> NotFound; // texts that name no entry, in file order
+};
+
+// Stores each value in the entry its text names (the list's own lookup), as typing the value
+// into that entry's row would.
+TImportResult ImportChanges(TStringListEx& sources, const std::vector<TChangeLine>& lines);
+
+// Whole-file access for change lists. On failure message holds the text the user sees: what
+// failed, the system's error number and text, and the file name.
+bool SaveTextFile(const std::string& path, std::string_view bytes, std::string& message);
+bool LoadTextFile(const std::string& path, std::string& bytes, std::string& message);
+
+} // namespace knv

@@ -1,0 +1,19 @@
+// The standard Save and Open file dialogs (Windows only).
+#pragma once
+
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+
+namespace knv {
+
+// Save dialog owned by owner, starting in folder with fileName; asks before replacing a file.
+bool SaveFileDialog(HWND owner, const std::string& title, const std::string& folder,
+                    const std::string& fileName, std::string& path);
+// Open dialog for CSV files or all files, starting in folder; the file must exist.
+bool OpenFileDialog(HWND owner, const std::string& title, const std::string& folder,
+                    std::string& path);
+
+} // namespace knv
+#endif

@@ -1,0 +1,181 @@
+"""GUI test of KNVSourceEdit.exe: similar sources and change lists. Group the similar source
+texts, fill the suggestions, export the changes, close without saving, open again, import them
+and apply, and check that DEATHS.DTA.NEW holds the bytes the edits give.
+
+Usage: test_changes.py <KNVSourceEdit.exe> <knv-probe.exe> <output folder for screenshots>
+(run by CTest inside xvfb-run)
+"""
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+import knvgui  # noqa: E402
+from test_app import TITLE, SAVED, COL_PX, ROW_PX, record, replaced, wine_prefix  # noqa: E402
+
+# Sorted at load: "1900 Census" (1), "Bible - Family" (1), "Census 1900" (2), "Family Bible"
+# (2), "Parish register" (1).
+FIXTURE = [record("Census 1900", 1), record("Family Bible", 2), record("1900 Census", 3),
+           record("Bible - Family", 4), record("Census 1900", 5), record("Parish register", 6),
+           record("Family Bible", 7), record("1900 Census", 8, deleted=True)]
+CHANGES = (b"Source Text,New Value\r\n"
+           b"1900 Census,Census 1900\r\n"
+           b"Bible - Family,Family Bible\r\n"
+           b"Census 1900,US Census 1900\r\n")
+
+
+class ChangesTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        exe, probe, cls.out = sys.argv[1], sys.argv[2], sys.argv[3]
+        for name in os.listdir(cls.out):
+            if name.startswith("gui_changes_") and name.endswith(".png"):
+                os.remove(os.path.join(cls.out, name))
+        # As in test_app: a Wine process for the whole run, and a first probe without a pipe.
+        cls.keepalive = subprocess.Popen([knvgui.WINE_RUN, "cmd", "/k"], stdin=subprocess.PIPE,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run([knvgui.WINE_RUN, probe, TITLE], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=180)
+        cls.folder_name = "knvchanges-%d" % os.getpid()
+        cls.folder = os.path.join(wine_prefix(), "drive_c", cls.folder_name)
+        shutil.rmtree(cls.folder, ignore_errors=True)
+        os.makedirs(cls.folder)
+        with open(os.path.join(cls.folder, "DEATHS.DTA"), "wb") as f:
+            f.write(b"".join(FIXTURE))
+        cls.cwd = os.path.join(cls.out, "gui_changes_cwd")
+        os.makedirs(cls.cwd, exist_ok=True)
+        os.chdir(cls.cwd)
+        cls.app = knvgui.WineApp(exe, probe, TITLE)
+        cls.app.start()
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.app.kill()
+        finally:
+            cls.keepalive.kill()
+            cls.keepalive.wait()
+            shutil.rmtree(cls.folder, ignore_errors=True)
+
+    # --- helpers ---
+    def snap(self):
+        return self.app.snapshot()
+
+    def status(self):
+        return self.snap().find("msctls_statusbar32")["text"]
+
+    def wait_status(self, text):
+        knvgui.wait_for(lambda: self.status() == text, "the status '%s'" % text)
+
+    def wait_box(self, title):
+        return knvgui.wait_for(
+            lambda: next((b for b in self.snap().boxes if b["text"] == title), None),
+            "the box '%s'" % title)
+
+    def wait_no_box(self):
+        knvgui.wait_for(lambda: not self.snap().boxes, "the dialog to close")
+
+    def click_row_number(self, row):
+        left, top = self.snap().find("KnvStringGrid")["rect"][:2]
+        self.app.click(left + 2 + COL_PX[0] // 2, top + 2 + ROW_PX * row + ROW_PX // 2)
+        knvgui.wait_for(lambda: self.snap().find("KnvStringGrid")["focused"], "the grid's focus")
+
+    def shot(self, name):
+        self.app.screenshot(os.path.join(self.out, "gui_changes_%s.png" % name))
+
+    def open_fixture(self, first):
+        self.app.key("ctrl+o")
+        self.wait_box("Browse for Folder")
+        if first:
+            self.app.key("shift+Tab", "Right")
+            self.app.type(self.folder_name)
+        self.app.key("Return")
+        self.wait_status("5 Sources Displayed.")
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    # --- the run ---
+    def test_group_fill_export_import_apply(self):
+        try:
+            self.run_steps()
+        except BaseException:
+            self.shot("failure")
+            raise
+
+    def run_steps(self):
+        self.open_fixture(first=True)
+
+        # Tools/Similar Sources: the census texts, then the bible texts.
+        self.app.key("alt+t", "s")
+        self.wait_status("4 Similar Sources in 2 Groups.")
+        self.shot("similar")
+
+        # Tools/Fill Suggestions: the most used text of each group goes to the others.
+        self.app.key("alt+t", "f")
+        self.wait_status("2 New Values Filled.")
+        self.shot("fill")
+        # A value typed over an empty row of the view: "Census 1900" (row 2).
+        self.click_row_number(1)
+        self.app.key("Down")
+        self.app.type("US Census 1900")
+        self.app.key("Return")
+        self.wait_status("46 characters remaining.")
+        self.shot("filled")
+
+        # File/Export Changes: the Save dialog starts in the data folder with the default name,
+        # and asks before it replaces the file that is there already.
+        with open(self.path("DEATHS-changes.csv"), "wb") as f:
+            f.write(b"an older list")
+        self.app.key("alt+f", "e")
+        self.wait_box("Export Changes")
+        self.app.key("Return")
+        knvgui.wait_for(lambda: any("already exists" in c["text"]
+                                    for c in self.snap().box_children), "the question to replace")
+        self.app.key("y")
+        self.wait_status("3 Changes Exported.")
+        self.assertEqual(self.read("DEATHS-changes.csv"), CHANGES)
+        self.assertFalse(os.path.exists(self.path("DEATHS.DTA.NEW")))
+
+        # Close without saving: the question, answered No.
+        self.app.key("ctrl+w")
+        self.wait_box("KNVUtil")
+        self.app.key("n")
+        self.wait_status("0 Sources Displayed.")
+        self.assertFalse(os.path.exists(self.path("DEATHS.DTA.NEW")))
+
+        # Open again and import the change list through the Open dialog.
+        self.open_fixture(first=False)
+        self.app.key("alt+f", "i")
+        self.wait_box("Import Changes")
+        self.app.type("DEATHS-changes.csv")
+        self.app.key("Return")
+        self.wait_status("3 Changes Imported, 0 Not Found.")
+        self.assertEqual(self.snap().boxes, [])
+        self.shot("imported")
+
+        self.app.key("alt+a")
+        self.wait_status(SAVED)
+        # "1900 Census" comes first in the list, so its records reach "Census 1900" and are then
+        # rewritten with that entry's value; the deleted record keeps its text.
+        expected = list(FIXTURE)
+        for i in (0, 2, 4):
+            expected[i] = replaced(FIXTURE[i], "US Census 1900")
+        expected[3] = replaced(FIXTURE[3], "Family Bible")
+        self.assertEqual(self.read("DEATHS.DTA.NEW"), b"".join(expected))
+        self.assertEqual(self.read("DEATHS.DTA"), b"".join(FIXTURE))
+
+        self.app.key("alt+f", "x")
+        self.assertEqual(self.app.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1])
