@@ -3,8 +3,10 @@ texts, fill the suggestions, export the changes, close without saving, open agai
 and apply, and check that DEATHS.DTA.NEW holds the bytes the edits give.
 
 Usage: test_changes.py <KNVSourceEdit.exe> <knv-probe.exe> <output folder for screenshots>
-(run by CTest inside xvfb-run)
+[--wait SECONDS] (run by CTest inside xvfb-run; --wait as in test_app.py, minutes for the 32-bit
+program under emulation)
 """
+import argparse
 import os
 import shutil
 import subprocess
@@ -26,12 +28,13 @@ CHANGES = (b"Source Text,New Value\r\n"
            b"1900 Census,Census 1900\r\n"
            b"Bible - Family,Family Bible\r\n"
            b"Census 1900,US Census 1900\r\n")
+ARGS = None  # the command line, parsed in __main__
 
 
 class ChangesTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        exe, probe, cls.out = sys.argv[1], sys.argv[2], sys.argv[3]
+        exe, probe, cls.out = ARGS.exe, ARGS.probe, ARGS.out
         for name in os.listdir(cls.out):
             if name.startswith("gui_changes_") and name.endswith(".png"):
                 os.remove(os.path.join(cls.out, name))
@@ -178,4 +181,11 @@ class ChangesTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("exe")
+    parser.add_argument("probe")
+    parser.add_argument("out")
+    parser.add_argument("--wait", type=float, default=knvgui.WAIT)
+    ARGS = parser.parse_args()
+    knvgui.WAIT = ARGS.wait
     unittest.main(argv=sys.argv[:1])
