@@ -37,10 +37,11 @@ void TControl::SetEnabled(bool v) {
     if (enabled_ == v) return;
     enabled_ = v;
     Changed();
-    // A control that is disabled while it has the focus loses it, as in Windows.
+    // A control that is disabled while it has the focus loses it, as in Windows; a window of
+    // its own that holds the focus (the grid's editor) keeps it there.
     if (!v) {
         TForm* f = Form();
-        if (f && f->ActiveControl() == this && !Peer) f->NotifyFocus(nullptr);
+        if (f && f->ActiveControl() == this && !Peer && !FocusInChild()) f->NotifyFocus(nullptr);
     }
 }
 
