@@ -304,8 +304,8 @@ void TStringGrid::LoadEditor(bool selectAll) {
     EditorChanged();
 }
 
-// The one place the editor ends with its text handed on. A click on the grid keeps EditorMode on; Enter, a move and the
-// focus leaving turn it off before the grid is told the final text.
+// The one place the editor ends with its text handed on. A click on the grid keeps EditorMode on;
+// Enter, a move and the focus leaving turn it off before the grid is told the final text.
 void TStringGrid::CloseEditor(bool keepEditorMode) {
     if (!editorShowing_) {
         if (!keepEditorMode) editorMode_ = false;
