@@ -137,8 +137,10 @@ void TMenuItem::Click() {
 
 static TMenuItem* FindIn(const std::vector<TMenuItem*>& items, TKey key, TShiftState shift) {
     for (TMenuItem* m : items) {
+        // Modifiers match exactly: no shortcut holds Shift or Alt, so with either it is another
+        // key combination (Ctrl+Shift+O is not Ctrl+O).
         if (!m->ShortCut.IsNone() && m->ShortCut.Key == key && m->ShortCut.Ctrl == shift.Ctrl &&
-            !shift.Alt)
+            !shift.Shift && !shift.Alt)
             return m;
         if (TMenuItem* sub = FindIn(m->Items, key, shift)) return sub;
     }
