@@ -99,6 +99,13 @@ LRESULT CALLBACK WinPeer::SubclassProc(HWND h, UINT msg, WPARAM w, LPARAM l, UIN
         peer->form_.UpdateDefaultButton();
         return r;
     }
+    case WM_GETDLGCODE: {
+        // A static that shows "&" as it is has no mnemonic; Wine's dialog manager looks for one
+        // in every static, so it is not told this is one.
+        LRESULT r = DefSubclassProc(h, msg, w, l);
+        if ((r & DLGC_STATIC) && (GetWindowLongA(h, GWL_STYLE) & SS_NOPREFIX)) r &= ~DLGC_STATIC;
+        return r;
+    }
     case WM_NCDESTROY:
         RemoveWindowSubclass(h, SubclassProc, id);
         peer->WindowGone(h);
