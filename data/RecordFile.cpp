@@ -97,14 +97,11 @@ class TExactTexts {
     }
 
     void AddTo(TStringListEx& sources) const {
-        std::vector<std::string> withSeparator;
-        withSeparator.reserve(lines_.size());
-        for (const TLine& line : lines_) {
-            std::string s(reinterpret_cast<const char*>(line.bytes + 1), line.bytes[0]);
-            s.push_back(ValueSeparator);
-            withSeparator.push_back(std::move(s));
-        }
-        sources.AddCountedMany(withSeparator, counts_);
+        std::vector<std::string> names;
+        names.reserve(lines_.size());
+        for (const TLine& line : lines_)
+            names.emplace_back(reinterpret_cast<const char*>(line.bytes + 1), line.bytes[0]);
+        sources.AddCountedNames(names, counts_);
     }
 
   private:
@@ -184,9 +181,7 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
             death.RecNo = ++recNo;
             deaths.Add(death);
             if (death.Kind == KindSource && !bulk) {
-                std::string s(SourceText(death.Rec));
-                s.push_back(ValueSeparator);
-                sources.AddCounted(std::move(s));
+                sources.AddCountedName(std::string(SourceText(death.Rec)));
             }
         }
         if (bulk) {

@@ -20,12 +20,7 @@ const std::string Blanks60(NewValueLength, ' ');
 class EntryParts {
   public:
     EntryParts(const TStringListEx& list, int i) {
-        const std::string& text = list.Strings(i);
-        const std::size_t sep = text.find(list.NameValueSeparator());
-        if (sep != std::string::npos) {
-            name_ = std::string_view(text).substr(0, sep);
-            value_ = std::string_view(text).substr(sep + 1);
-        } else {
+        if (!list.EntryParts(i, name_, value_)) {
             ownName_ = list.EntryName(i);
             ownValue_ = list.EntryValue(i);
             name_ = ownName_;
@@ -252,13 +247,8 @@ void ApplyChanges(const TStringListEx& sources, TDeathList& deaths) {
     std::deque<std::string> copies;
     std::vector<SetValue> sets;
     for (int i = 0; i < sources.Count(); ++i) {
-        const std::string& text = sources.Strings(i);
         std::string_view name, value;
-        const std::size_t sep = text.find(sources.NameValueSeparator());
-        if (sep != std::string::npos) {
-            name = std::string_view(text).substr(0, sep);
-            value = std::string_view(text).substr(sep + 1);
-        } else {
+        if (!sources.EntryParts(i, name, value)) {
             name = copies.emplace_back(sources.EntryName(i));
             value = copies.emplace_back(sources.EntryValue(i));
         }

@@ -13,8 +13,18 @@ TStringListEx::TStringListEx() {
 }
 
 int TStringListEx::AddCounted(std::string text) {
+    return AddCountedEntry(std::move(text), -1);
+}
+
+int TStringListEx::AddCountedName(const std::string& name) {
+    std::string text = name;
+    text.push_back(NameValueSeparator());
+    return AddCountedEntry(std::move(text), static_cast<std::int32_t>(name.size()));
+}
+
+int TStringListEx::AddCountedEntry(std::string text, std::int32_t nameLength) {
     if (!Sorted()) {
-        InsertItem(Count(), std::move(text), 1);
+        InsertItem(Count(), std::move(text), 1, nameLength);
         return Count() - 1;
     }
     int index = 0;
@@ -25,7 +35,7 @@ int TStringListEx::AddCounted(std::string text) {
         }
         if (Duplicates() == TDuplicates::dupError) Error("String list does not allow duplicates");
     }
-    InsertItem(index, std::move(text), 1);
+    InsertItem(index, std::move(text), 1, nameLength);
     return index;
 }
 
@@ -106,10 +116,33 @@ void SortByKey(const std::string& arena, std::vector<TKeyed>& keyed, std::size_t
 
 void TStringListEx::AddCountedMany(std::span<const std::string> texts,
                                    std::span<const std::int32_t> counts) {
+    AddCountedBulk(texts, counts, false);
+}
+
+void TStringListEx::AddCountedNames(std::span<const std::string> names,
+                                    std::span<const std::int32_t> counts) {
+    std::vector<std::string> texts;
+    texts.reserve(names.size());
+    for (const std::string& n : names) {
+        std::string t;
+        t.reserve(n.size() + 1);
+        t.append(n).push_back(NameValueSeparator());
+        texts.push_back(std::move(t));
+    }
+    AddCountedBulk(texts, counts, true);
+}
+
+// With lastByteEndsName each text is a name followed by one separator, and the entry is named
+// by all of the text before that last byte.
+void TStringListEx::AddCountedBulk(std::span<const std::string> texts,
+                                   std::span<const std::int32_t> counts, bool lastByteEndsName) {
+    auto nameLength = [&](const std::string& t) {
+        return lastByteEndsName ? static_cast<std::int32_t>(t.size()) - 1 : -1;
+    };
     if (!(Sorted() && Duplicates() == TDuplicates::dupIgnore && Count() == 0)) {
         for (std::size_t k = 0; k < texts.size(); ++k)
             for (std::int32_t c = 0; c < counts[k]; ++c)
-                AddCounted(texts[k]);
+                AddCountedEntry(texts[k], nameLength(texts[k]));
         return;
     }
     // Texts with equal keys compare equal, so they share one entry named by the first of them;
@@ -163,16 +196,31 @@ void TStringListEx::AddCountedMany(std::span<const std::string> texts,
         std::int64_t count = keyed[g].count;
         while (end < keyed.size() && SameKey(arena, keyed[g], keyed[end]))
             count += keyed[end++].count;
-        items_.push_back(TEntry{texts[keyed[g].text], static_cast<std::intptr_t>(count)});
+        const std::string& text = texts[keyed[g].text];
+        items_.push_back(TEntry{text, static_cast<std::intptr_t>(count), nameLength(text)});
         g = end;
     }
     EntriesChanged();
 }
 
 std::string TStringListEx::EntryName(int i) const {
-    const std::string& text = Strings(i);
-    std::size_t sep = text.find(NameValueSeparator());
-    return sep == std::string::npos ? std::string() : text.substr(0, sep);
+    CheckIndex(i);
+    const TEntry& e = items_[static_cast<std::size_t>(i)];
+    std::size_t end = NameEnd(e);
+    return end == std::string::npos ? std::string() : e.text.substr(0, end);
+}
+
+bool TStringListEx::EntryParts(int i, std::string_view& name, std::string_view& value) const {
+    CheckIndex(i);
+    const TEntry& e = items_[static_cast<std::size_t>(i)];
+    const std::size_t end = NameEnd(e);
+    if (end == std::string::npos) {
+        name = value = {};
+        return false;
+    }
+    name = std::string_view(e.text).substr(0, end);
+    value = std::string_view(e.text).substr(end + 1);
+    return true;
 }
 
 std::string TStringListEx::EntryValue(int i) const {
@@ -188,10 +236,10 @@ std::string TStringListEx::NameKey(std::string_view name) const {
 void TStringListEx::BuildNameIndex() const {
     nameIndex_.clear();
     for (int i = 0; i < Count(); ++i) {
-        const std::string& text = items_[static_cast<std::size_t>(i)].text;
-        std::size_t sep = text.find(NameValueSeparator());
-        if (sep == std::string::npos) continue;
-        nameIndex_[NameKey(std::string_view(text).substr(0, sep))].push_back(i);
+        const TEntry& e = items_[static_cast<std::size_t>(i)];
+        std::size_t end = NameEnd(e);
+        if (end == std::string::npos) continue;
+        nameIndex_[NameKey(std::string_view(e.text).substr(0, end))].push_back(i);
     }
     nameIndexValid_ = true;
 }
@@ -207,17 +255,17 @@ void TStringListEx::EntriesChanged() {
     nameIndex_.clear();
 }
 
-void TStringListEx::EntryTextChanged(int i, const std::string& oldText) {
+void TStringListEx::EntryTextChanged(int i, const TEntry& old) {
     if (!nameIndexValid_) return;
-    const std::string& text = items_[static_cast<std::size_t>(i)].text;
-    std::size_t oldSep = oldText.find(NameValueSeparator());
-    if (oldSep != std::string::npos) {
-        auto it = nameIndex_.find(NameKey(std::string_view(oldText).substr(0, oldSep)));
+    const TEntry& e = items_[static_cast<std::size_t>(i)];
+    std::size_t oldEnd = NameEnd(old);
+    if (oldEnd != std::string::npos) {
+        auto it = nameIndex_.find(NameKey(std::string_view(old.text).substr(0, oldEnd)));
         if (it != nameIndex_.end()) std::erase(it->second, i);
     }
-    std::size_t sep = text.find(NameValueSeparator());
-    if (sep != std::string::npos) {
-        auto& entries = nameIndex_[NameKey(std::string_view(text).substr(0, sep))];
+    std::size_t end = NameEnd(e);
+    if (end != std::string::npos) {
+        auto& entries = nameIndex_[NameKey(std::string_view(e.text).substr(0, end))];
         entries.insert(std::lower_bound(entries.begin(), entries.end(), i), i);
     }
 }
@@ -242,7 +290,8 @@ void TStringListEx::StoreValue(std::string_view name, std::string_view value) {
     text.reserve(name.size() + 1 + value.size());
     text.append(name).push_back(NameValueSeparator());
     text.append(value);
-    SetEntryText(i, std::move(text));
+    // The name written is the name given, even where it holds the separator itself.
+    ReplaceText(i, std::move(text), static_cast<std::int32_t>(name.size()));
 }
 
 } // namespace knv

@@ -24,10 +24,17 @@ class TStringListEx : public TStringList {
     // Same result as calling AddCounted counts[k] times for texts[k], k in order; on an empty
     // sorted counting list it groups the texts by sort key instead of searching for each.
     void AddCountedMany(std::span<const std::string> texts, std::span<const std::int32_t> counts);
+    // AddCounted of name and ValueSeparator, the entry named by the whole of `name` even where
+    // it holds the separator itself: a source text is its own entry's name, whatever its bytes.
+    int AddCountedName(const std::string& name);
+    // AddCountedMany of the names so, each followed by ValueSeparator.
+    void AddCountedNames(std::span<const std::string> names, std::span<const std::int32_t> counts);
 
     std::int32_t CountOf(int i) const { return static_cast<std::int32_t>(Objects(i)); }
     std::string EntryName(int i) const;
     std::string EntryValue(int i) const;
+    // Entry i's name and value in place; false (and both empty) when it has no separator.
+    bool EntryParts(int i, std::string_view& name, std::string_view& value) const;
     // The first entry, in list order, that holds a separator and whose name compares equal.
     int FindName(std::string_view name) const;
     void SetEntryText(int i, std::string text);
@@ -35,9 +42,12 @@ class TStringListEx : public TStringList {
 
   protected:
     void EntriesChanged() override;
-    void EntryTextChanged(int i, const std::string& oldText) override;
+    void EntryTextChanged(int i, const TEntry& old) override;
 
   private:
+    int AddCountedEntry(std::string text, std::int32_t nameLength);
+    void AddCountedBulk(std::span<const std::string> texts, std::span<const std::int32_t> counts,
+                        bool lastByteEndsName);
     // Sort key of each entry's name -> the entries with that name, ascending. Built on the first
     // FindName and kept in step with text changes; dropped when entries move.
     mutable std::unordered_map<std::string, std::vector<int>> nameIndex_;

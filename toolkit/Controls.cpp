@@ -37,10 +37,11 @@ void TControl::SetEnabled(bool v) {
     if (enabled_ == v) return;
     enabled_ = v;
     Changed();
-    // A control that is disabled while it has the focus loses it, as in Windows.
+    // A control that is disabled while it has the focus loses it, as in Windows; a window of
+    // its own that holds the focus (the grid's editor) keeps it there.
     if (!v) {
         TForm* f = Form();
-        if (f && f->ActiveControl() == this && !Peer) f->NotifyFocus(nullptr);
+        if (f && f->ActiveControl() == this && !Peer && !FocusInChild()) f->NotifyFocus(nullptr);
     }
 }
 
@@ -136,8 +137,10 @@ void TMenuItem::Click() {
 
 static TMenuItem* FindIn(const std::vector<TMenuItem*>& items, TKey key, TShiftState shift) {
     for (TMenuItem* m : items) {
+        // Modifiers match exactly: no shortcut holds Shift or Alt, so with either it is another
+        // key combination (Ctrl+Shift+O is not Ctrl+O).
         if (!m->ShortCut.IsNone() && m->ShortCut.Key == key && m->ShortCut.Ctrl == shift.Ctrl &&
-            !shift.Alt)
+            !shift.Shift && !shift.Alt)
             return m;
         if (TMenuItem* sub = FindIn(m->Items, key, shift)) return sub;
     }

@@ -77,6 +77,8 @@ class TControl {
     void SetFocus();
     bool Focused();
     virtual bool CanFocus() const { return false; }
+    // The focus is in a window the control owns (the grid's cell editor), not in the control.
+    virtual bool FocusInChild() const { return false; }
 
     // Input from the user or the platform.
     virtual void FocusEntered() {}

@@ -305,8 +305,8 @@ void TStringGrid::LoadEditor(bool selectAll) {
     EditorChanged();
 }
 
-// The one place the editor ends. A click on the grid keeps EditorMode on; Enter, a move and the
-// focus leaving turn it off before the grid is told the final text.
+// The one place the editor ends with its text handed on. A click on the grid keeps EditorMode on;
+// Enter, a move and the focus leaving turn it off before the grid is told the final text.
 void TStringGrid::CloseEditor(bool keepEditorMode) {
     if (!editorShowing_) {
         if (!keepEditorMode) editorMode_ = false;
@@ -321,6 +321,15 @@ void TStringGrid::CloseEditor(bool keepEditorMode) {
         cells_[r][c] = text;
         if (OnSetEditText) OnSetEditText(this, c, r, text);
     }
+    EditorChanged();
+    ViewChanged();
+}
+
+void TStringGrid::HideEditor() {
+    editorMode_ = false;
+    if (!editorShowing_) return;
+    editorShowing_ = false;
+    editCol_ = editRow_ = -1;
     EditorChanged();
     ViewChanged();
 }

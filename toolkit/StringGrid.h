@@ -84,6 +84,10 @@ class TStringGrid : public TControl {
     TGridRect Selection() const;
 
     bool CanFocus() const override { return Visible() && Enabled(); }
+    bool FocusInChild() const override { return editorShowing_; }
+    // Ends the editor without handing its text on: no event, EditorMode off. For the program
+    // dropping what the grid shows (data closed, grid rebuilt).
+    void HideEditor();
 
     // --- Events ---
     std::function<void(TControl* sender, int col, int row, bool& canSelect)> OnSelectCell;

@@ -35,11 +35,22 @@ void TStringList::SetObject(int i, std::intptr_t value) {
 }
 
 void TStringList::SetStrings(int i, std::string text) {
+    ReplaceText(i, std::move(text), -1);
+}
+
+void TStringList::ReplaceText(int i, std::string text, std::int32_t nameLength) {
     if (sorted_) Error("Operation not allowed on sorted list");
     CheckIndex(i);
-    std::string old = std::move(items_[static_cast<std::size_t>(i)].text);
-    items_[static_cast<std::size_t>(i)].text = std::move(text);
+    TEntry& e = items_[static_cast<std::size_t>(i)];
+    const TEntry old{std::move(e.text), e.object, e.nameLength};
+    e.text = std::move(text);
+    e.nameLength = nameLength;
     EntryTextChanged(i, old);
+}
+
+std::size_t TStringList::NameEnd(const TEntry& e) const {
+    if (e.nameLength >= 0) return static_cast<std::size_t>(e.nameLength);
+    return e.text.find(separator_);
 }
 
 int TStringList::AddObject(std::string text, std::intptr_t object) {
@@ -61,8 +72,9 @@ void TStringList::Insert(int i, std::string text, std::intptr_t object) {
     InsertItem(i, std::move(text), object);
 }
 
-void TStringList::InsertItem(int i, std::string text, std::intptr_t object) {
-    items_.insert(items_.begin() + i, TEntry{std::move(text), object});
+void TStringList::InsertItem(int i, std::string text, std::intptr_t object,
+                             std::int32_t nameLength) {
+    items_.insert(items_.begin() + i, TEntry{std::move(text), object, nameLength});
     EntriesChanged();
 }
 

@@ -59,13 +59,20 @@ class TStringList {
     struct TEntry {
         std::string text;
         std::intptr_t object = 0;
+        // Length of the entry's name when the entry was given one explicitly; otherwise -1, and
+        // the name is the text before the first NameValueSeparator.
+        std::int32_t nameLength = -1;
     };
+    // Where entry e's name ends: the separator after it, or npos when there is none.
+    std::size_t NameEnd(const TEntry& e) const;
     void CheckIndex(int i) const;
     [[noreturn]] static void Error(const char* fmt, int arg = 0);
     // Lets a derived list keep derived data in step; called after every change.
     virtual void EntriesChanged() {}
-    virtual void EntryTextChanged(int /*i*/, const std::string& /*oldText*/) { EntriesChanged(); }
-    void InsertItem(int i, std::string text, std::intptr_t object);
+    virtual void EntryTextChanged(int /*i*/, const TEntry& /*old*/) { EntriesChanged(); }
+    void InsertItem(int i, std::string text, std::intptr_t object, std::int32_t nameLength = -1);
+    // Replaces entry i's text, with the length of its name or -1 (see TEntry).
+    void ReplaceText(int i, std::string text, std::int32_t nameLength);
     void Sort();
 
     std::vector<TEntry> items_;

@@ -46,6 +46,9 @@ void TfrmMain::CloseData() {
             return;
         }
     }
+    // Text still open in the cell editor goes with the data: stored now it would reach an emptied
+    // list, and left open it would come back over the next data's first row.
+    grdGrid.HideEditor();
     {
         TBusyCursor busy;
         SourceList.Clear();

@@ -18,6 +18,8 @@ constexpr std::size_t kMaxValue = 60;
 
 void TfrmMain::ResetGrid() {
     GridFilling = true;
+    // The rows are about to change under an open editor; what it holds is dropped with them.
+    grdGrid.HideEditor();
     for (int c = 0; c < grdGrid.ColCount(); ++c)
         for (int r = 0; r < grdGrid.RowCount(); ++r)
             grdGrid.SetCells(c, r, "");

@@ -13,6 +13,49 @@ namespace knv {
 TApplication Application;
 
 namespace {
+
+const char* const kAppClass = "KnvApplication";
+
+// The application window: never seen itself (no size), it carries the taskbar entry titled with
+// the application title and owns the main form, which keeps its own caption.
+LRESULT CALLBACK AppWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    HWND main = reinterpret_cast<HWND>(GetWindowLongPtrA(h, GWLP_USERDATA));
+    switch (msg) {
+    case WM_SETFOCUS:
+        // Activated through its taskbar entry: the main form takes over.
+        if (main && IsWindowVisible(main) && IsWindowEnabled(main)) {
+            SetActiveWindow(main);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        // Closing from the taskbar is closing the main form, with its question.
+        if (main) PostMessageA(main, WM_CLOSE, 0, 0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(h, msg, w, l);
+}
+
+HWND CreateAppWindow(const std::string& title) {
+    static ATOM atom = 0;
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    if (!atom) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = AppWndProc;
+        wc.hInstance = inst;
+        wc.hIcon = LoadIconA(inst, "MAINICON");
+        if (!wc.hIcon) wc.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+        wc.lpszClassName = kAppClass;
+        atom = RegisterClassA(&wc);
+    }
+    const int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
+    return CreateWindowExA(0, kAppClass, title.c_str(),
+                           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0, nullptr,
+                           nullptr, inst, nullptr);
+}
+
 void ShowCursor(TCursor c) {
     if (c == TCursor::crHourGlass) {
         SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
@@ -47,12 +90,21 @@ void TApplication::Initialize() {
 
 void TApplication::SetTitle(std::string t) {
     title_ = std::move(t);
+    if (appWindow_) SetWindowTextA(static_cast<HWND>(appWindow_), title_.c_str());
 }
 
 void TApplication::CreateForm(TForm& form) {
-    HWND h = win32::FormWindow::Create(form);
+    const bool first = !mainForm_;
+    if (first && !appWindow_) appWindow_ = CreateAppWindow(title_);
+    HWND app = static_cast<HWND>(appWindow_);
+    HWND h = win32::FormWindow::Create(form, first ? app : nullptr);
     if (!h) return;
-    if (!mainForm_) mainForm_ = &form;
+    if (first) {
+        mainForm_ = &form;
+        SetWindowLongPtrA(app, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(h));
+        // Shown without size or activation: visible only as the taskbar entry.
+        ShowWindow(app, SW_SHOWNA);
+    }
     form.DoCreate();
     // OnCreate may already have closed the form.
     if (win32::FormWindow* fw = win32::FormWindow::FromWindow(h)) fw->Show();

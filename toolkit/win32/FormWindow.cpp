@@ -60,7 +60,7 @@ namespace {
 FormWindow* creating = nullptr;
 } // namespace
 
-HWND FormWindow::Create(TForm& form) {
+HWND FormWindow::Create(TForm& form, HWND owner) {
     RegisterFormClass(WndProc);
     auto* fw = new FormWindow(form);
     creating = fw;
@@ -79,7 +79,7 @@ HWND FormWindow::Create(TForm& form) {
         y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - h) / 2);
     }
     HWND hwnd = CreateWindowExA(exStyle, kFormClass, form.Caption().c_str(), style, x, y, w, h,
-                                nullptr, fw->menu_, GetModuleHandleA(nullptr), fw);
+                                owner, fw->menu_, GetModuleHandleA(nullptr), fw);
     const bool alive = creating == fw;
     creating = nullptr;
     if (!hwnd) {
@@ -223,6 +223,16 @@ LRESULT FormWindow::Handle(UINT msg, WPARAM w, LPARAM l) {
     case WM_CLOSE:
         OnClose();
         return 0;
+    case WM_SYSCOMMAND:
+        // An owned window minimised alone would leave the taskbar; the owner that carries the
+        // entry is minimised instead, which hides the windows it owns with it.
+        if ((w & 0xFFF0) == SC_MINIMIZE) {
+            if (HWND owner = GetWindow(hwnd_, GW_OWNER)) {
+                ShowWindow(owner, SW_MINIMIZE);
+                return 0;
+            }
+        }
+        break;
     case WM_DESTROY:
         OnDestroy();
         return 0;

@@ -16,7 +16,8 @@ namespace knv::win32 {
 class FormWindow : public TControlPeer {
   public:
     // Builds the form's window and all its controls' windows (hidden); returns the form window.
-    static HWND Create(TForm& form);
+    // An owner window, when given, carries the taskbar entry in the form's place.
+    static HWND Create(TForm& form, HWND owner = nullptr);
     // The form window that `h` is, or is a descendant of; nullptr for other windows.
     static FormWindow* FromWindow(HWND h);
     // Shows the window (maximised when the form asks for it) and focuses its first control.

@@ -14,7 +14,8 @@ const std::string& CaptionOf(const TControl& c) {
 
 void LabelPeer::Create(HWND parent, int id) {
     shown_ = CaptionOf(control_);
-    DWORD style = WS_CHILD | SS_LEFT | (control_.Visible() ? WS_VISIBLE : 0);
+    // Captions are shown as they are: no label here marks a mnemonic, and a path may hold "&".
+    DWORD style = WS_CHILD | SS_LEFT | SS_NOPREFIX | (control_.Visible() ? WS_VISIBLE : 0);
     HWND h = CreateWindowExA(0, "STATIC", shown_.c_str(), style, 0, 0, 0, 0, parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                              GetModuleHandleA(nullptr), nullptr);
@@ -26,7 +27,7 @@ SIZE LabelPeer::TextSize() const {
     HDC dc = GetDC(hwnd_);
     HGDIOBJ old = SelectObject(dc, FontFor(control_.Font, Dpi()));
     std::string text = shown_.empty() ? " " : shown_;
-    DrawTextA(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
+    DrawTextA(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT | DT_NOPREFIX);
     SelectObject(dc, old);
     ReleaseDC(hwnd_, dc);
     return {r.right - r.left, r.bottom - r.top};

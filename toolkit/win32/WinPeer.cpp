@@ -104,6 +104,13 @@ LRESULT WinPeer::Handle(HWND h, UINT msg, WPARAM w, LPARAM l, UINT_PTR id, DWORD
         peer->form_.UpdateDefaultButton();
         return r;
     }
+    case WM_GETDLGCODE: {
+        // A static that shows "&" as it is has no mnemonic; Wine's dialog manager looks for one
+        // in every static, so it is not told this is one.
+        LRESULT r = DefSubclassProc(h, msg, w, l);
+        if ((r & DLGC_STATIC) && (GetWindowLongA(h, GWL_STYLE) & SS_NOPREFIX)) r &= ~DLGC_STATIC;
+        return r;
+    }
     case WM_NCDESTROY:
         RemoveWindowSubclass(h, SubclassProc, id);
         peer->WindowGone(h);

@@ -50,6 +50,11 @@ FIXTURE = [record("Parish register", 1), record("Bible, family", 2),
            record("Bible, family", 5)]
 
 
+# Row 1 shows a text with blanks at both ends.
+FIXTURE_EDGES = [record("Parish register", 6), record(" Baptism roll ", 7),
+                 record("Census 1900", 8), record(" Baptism roll ", 9)]
+
+
 def wine_prefix():
     return os.environ.get("WINEPREFIX") or os.path.join(knvgui.ROOT, "build", "wineprefix")
 
@@ -114,6 +119,10 @@ class AppTest(unittest.TestCase):
         left, top = self.snap().find("KnvStringGrid")["rect"][:2]
         self.app.click(left + 2 + COL_PX[0] // 2, top + 2 + ROW_PX * row + ROW_PX // 2)
         knvgui.wait_for(lambda: self.snap().find("KnvStringGrid")["focused"], "the grid's focus")
+
+    def grid_editor(self):
+        """The grid's in-place EDIT; the grid creates it when it first opens."""
+        return self.snap().find("Edit", parent_class="KnvStringGrid") or {"visible": False}
 
     def shot(self, name):
         self.app.screenshot(os.path.join(self.out, "gui_app_%s.png" % name))
@@ -224,6 +233,28 @@ class AppTest(unittest.TestCase):
         self.assertEqual(self.new_file(), b"".join(expected))
         with open(os.path.join(self.folder, "DEATHS.DTA"), "rb") as f:
             self.assertEqual(f.read(), b"".join(FIXTURE))  # the file read is never written
+
+        # An editor open when the data is closed is dropped, not stored: Ctrl+W with row 1
+        # being edited, Open again, move on, Apply. Row 1's text has blanks at its ends, so a
+        # stale editor that committed its trimmed text would change those records.
+        with open(os.path.join(self.folder, "DEATHS.DTA"), "wb") as f:
+            f.write(b"".join(FIXTURE_EDGES))
+        self.open_fixture(first=False)
+        self.click_row_number(1)
+        self.app.type("Stale")
+        knvgui.wait_for(lambda: self.status() == "55 characters remaining.", "the edit")
+        self.assertTrue(self.grid_editor()["visible"])
+        self.app.key("ctrl+w")
+        self.wait_status("0 Sources Displayed.")
+        self.assertEqual(self.snap().boxes, [])
+        self.open_fixture(first=False)
+        self.assertFalse(self.grid_editor()["visible"])
+        self.click_row_number(1)
+        self.app.key("Down")  # commits row 1's cell as it now stands
+        self.app.key("alt+a")
+        self.wait_status(SAVED)
+        self.assertEqual(self.snap().boxes, [])
+        self.assertEqual(self.new_file(), b"".join(FIXTURE_EDGES))
 
         # File/Exit ends the program.
         self.app.key("alt+f", "x")

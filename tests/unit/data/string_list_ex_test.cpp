@@ -2,6 +2,7 @@
 // stored values and the error texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -254,6 +255,42 @@ TEST(CountedList, FindNameFollowsChangesToTheList) {
     EXPECT_EQ(list.FindName("Smith"), 0);
     list.Clear();
     EXPECT_EQ(list.FindName("Smith"), -1);
+}
+
+// A text added as a name is named by all of it, separators inside included, in both ways of
+// loading; lookups and stored values keep that name, and entries added as texts are unchanged.
+TEST(CountedList, NamesAddedWholeKeepTheSeparatorsTheyHold) {
+    const std::vector<std::string> names = {"AB" + S + "CD", "AB", "ab" + S + "cd", S, "XY"};
+    for (bool bulk : {false, true}) {
+        SCOPED_TRACE(bulk ? "bulk" : "one by one");
+        TStringListEx list = LoadingList();
+        if (bulk)
+            list.AddCountedNames(names, std::vector<std::int32_t>(names.size(), 1));
+        else
+            for (const std::string& n : names)
+                list.AddCountedName(n);
+        list.AddCounted("AB" + S + "CD" + S + "x"); // a text: its name ends at its first separator
+        list.SetSorted(false);
+        std::vector<std::string> got;
+        for (int i = 0; i < list.Count(); ++i)
+            got.push_back(list.EntryName(i) + "|" + list.EntryValue(i) + "|" +
+                          std::to_string(list.CountOf(i)));
+        std::vector<std::string> expected = {S + "||1", "AB||1", "XY||1", "AB|CD" + S + "x|1",
+                                             "AB" + S + "CD||2"};
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected);
+
+        const int whole = list.FindName("ab" + S + "CD");
+        ASSERT_GE(whole, 0);
+        EXPECT_EQ(list.EntryName(whole), "AB" + S + "CD");
+        EXPECT_EQ(list.EntryName(list.FindName("AB")), "AB");
+        list.StoreValue("AB" + S + "CD", "new");
+        EXPECT_EQ(list.EntryName(whole), "AB" + S + "CD");
+        EXPECT_EQ(list.EntryValue(whole), "new");
+        EXPECT_EQ(list.CountOf(whole), 2);
+        EXPECT_EQ(list.FindName("ab" + S + "cd"), whole);
+    }
 }
 
 TEST(CountedList, SetEntryTextKeepsCountsAndPositions) {

@@ -71,6 +71,34 @@ TEST_F(Fixture, MenuShortcutRunsTheItemBeforeAnything) {
     EXPECT_EQ(a.keys.size(), 1u);
 }
 
+TEST_F(Fixture, MenuShortcutsMatchTheirModifiersExactly) {
+    TMenuItem help{"mniHelp", "&Help", {0x70 /* F1 */, false}};
+    int helped = 0;
+    help.OnClick = [&](TMenuItem*) { ++helped; };
+    file.Items.push_back(&help);
+    struct Case {
+        const char* what;
+        TKey key;
+        TShiftState shift;
+        int opened, helped;
+    };
+    const Case cases[] = {
+        {"Ctrl+O", 'O', {false, true, false}, 1, 0},
+        {"Ctrl+Shift+O", 'O', {true, true, false}, 0, 0},
+        {"Ctrl+Alt+O", 'O', {false, true, true}, 0, 0},
+        {"F1", 0x70, {}, 0, 1},
+        {"Shift+F1", 0x70, {true, false, false}, 0, 0},
+        {"Ctrl+F1", 0x70, {false, true, false}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened = helped = 0;
+        form.DispatchKey(c.key, c.shift);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(helped, c.helped);
+    }
+}
+
 TEST_F(Fixture, DisabledButtonDoesNotClick) {
     int clicks = 0;
     b.OnClick = [&](TControl*) { ++clicks; };

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 #include <windows.h>
 
 using namespace knv;
@@ -117,6 +118,35 @@ TEST_F(DialogFixture, MessageIsCaptionedWithTheTitleAndCentred) {
     EXPECT_EQ(seen.text, "Open Failed.");
     // The main form is usable again afterwards.
     EXPECT_TRUE(IsWindowEnabled(win32::HandleOf(MainForm())));
+}
+
+// Windows the shell gives a taskbar entry: visible, and unowned or marked as an app window,
+// tool windows excepted.
+std::vector<HWND> TaskbarWindows() {
+    std::vector<HWND> out;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM p) -> BOOL {
+            const LONG ex = GetWindowLongA(h, GWL_EXSTYLE);
+            const bool listed =
+                (ex & WS_EX_APPWINDOW) || (!GetWindow(h, GW_OWNER) && !(ex & WS_EX_TOOLWINDOW));
+            if (IsWindowVisible(h) && listed) reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+TEST_F(DialogFixture, TaskbarEntryShowsTheTitleAndTheFormKeepsItsCaption) {
+    const std::vector<HWND> entries = TaskbarWindows();
+    ASSERT_EQ(entries.size(), 1u);
+    char text[64] = "";
+    GetWindowTextA(entries[0], text, sizeof text);
+    EXPECT_STREQ(text, "KNVUtil");
+    HWND form = win32::HandleOf(MainForm());
+    GetWindowTextA(form, text, sizeof text);
+    EXPECT_STREQ(text, "Main");
+    EXPECT_EQ(GetWindow(form, GW_OWNER), entries[0]);
 }
 
 TEST_F(DialogFixture, TerminateEndsTheLoopAndMayBeRepeated) {

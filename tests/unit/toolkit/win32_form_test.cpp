@@ -178,6 +178,31 @@ TEST_F(FormFixture, AltMnemonicsPressButtonsAndFocusTheLabelledEdit) {
     EXPECT_EQ(GetFocus(), HandleOf(edit));
 }
 
+// A label shows its caption as it is: an "&" in a path is neither hidden nor an Alt key.
+TEST_F(FormFixture, LabelShowsAmpersandAsItIs) {
+    HWND h = HandleOf(label);
+    label.SetCaption("C:\\R&D\\");
+    win32::PumpMessages();
+    EXPECT_EQ(TextOf(h), "C:\\R&D\\");
+    EXPECT_TRUE(GetWindowLongA(h, GWL_STYLE) & SS_NOPREFIX);
+    // Sized to the caption with its "&" drawn: wider than the same caption without it.
+    const LONG withAmp = RectIn(h).right - RectIn(h).left;
+    label.SetCaption("C:\\RD\\");
+    win32::PumpMessages();
+    EXPECT_GT(withAmp, RectIn(h).right - RectIn(h).left);
+    label.SetCaption("C:\\R&D\\");
+    // Alt+D would move the focus to the control after the label, wherever it starts.
+    for (TControl* c : std::initializer_list<TControl*>{&edit, &ok, &cancel, &apply}) {
+        SCOPED_TRACE(c->Name());
+        c->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return form.ActiveControl() == c; }));
+        events.clear();
+        Press('D', {VK_MENU});
+        EXPECT_EQ(form.ActiveControl(), c);
+        EXPECT_EQ(events, std::vector<std::string>{});
+    }
+}
+
 TEST_F(FormFixture, TabAndShiftTabFollowTheTabOrder) {
     edit.SetFocus();
     std::vector<std::string> seen;
@@ -201,6 +226,12 @@ TEST_F(FormFixture, MenuShortcutsRunBeforeTheFocusedControl) {
     Press(VK_F1);
     EXPECT_EQ(events, (std::vector<std::string>{"menu mniOpen", "menu mniHelp"}));
     EXPECT_EQ(edit.Text(), "");
+    // Other modifiers make other key combinations, which run nothing.
+    events.clear();
+    Press('O', {VK_CONTROL, VK_SHIFT});
+    Press('W', {VK_CONTROL, VK_SHIFT});
+    Press(VK_F1, {VK_SHIFT});
+    EXPECT_EQ(events, std::vector<std::string>{});
     // The shortcut text is shown beside the item.
     char text[64] = "";
     GetMenuStringA(GetMenu(hwnd), GetMenuItemID(GetSubMenu(GetMenu(hwnd), 0), 0), text, sizeof text,

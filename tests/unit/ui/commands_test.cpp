@@ -364,3 +364,43 @@ TEST_F(FormTest, LongStepsShowTheHourglassAndEndWithTheNormalCursor) {
         EXPECT_EQ(cursors.back(), TCursor::crDefault);
     }
 }
+
+// A source text holding the separator character is a text like any other: its whole text names
+// its row, nothing counts as edited until the user types, and an edit reaches its records only.
+TEST_F(FormTest, ASourceTextHoldingTheSeparatorIsItsOwnEntry) {
+    const std::string sep(1, '\x03');
+    const std::vector<Rec> recs = {Rec::Source("AB" + sep + "CD", 1), Rec::Source("AB", 2),
+                                   Rec::Source("ab" + sep + "cd", 3), Rec::Source(sep, 4),
+                                   Rec::Source("AB" + sep + "CD", 5)};
+    OpenFixture(recs);
+    ASSERT_EQ(form.RowsShown, 3);
+    std::vector<std::string> shown;
+    for (int r = 1; r <= form.RowsShown; ++r)
+        shown.push_back(form.grdGrid.Cells(1, r) + "|" + form.grdGrid.Cells(2, r) + "|" +
+                        form.grdGrid.Cells(3, r));
+    EXPECT_EQ(shown, (std::vector<std::string>{sep + "|1|", "AB|1|", "AB" + sep + "CD|3|"}));
+    EXPECT_FALSE(form.HasUnsavedEdits());
+
+    // Nothing typed: Apply writes the records back as they were.
+    form.btnSave.Click();
+    EXPECT_EQ(dir.ReadFile("DEATHS.DTA.NEW"), Concat(recs));
+    EXPECT_TRUE(modal.questions.empty());
+
+    // Typed into its row, the value is the entry's, and Apply rewrites its exact records only.
+    Open(dir.DataPath());
+    form.grdGrid.SetFocus();
+    form.grdGrid.MouseDown(3, 3);
+    form.grdGrid.KeyChar('N');
+    TKey enter = 13;
+    form.DispatchKey(enter, {});
+    EXPECT_TRUE(modal.messages.empty());
+    EXPECT_EQ(form.SourceList.EntryName(2), "AB" + sep + "CD");
+    EXPECT_EQ(form.SourceList.EntryValue(2), Pad60("N"));
+    EXPECT_EQ(form.SourceList.EntryValue(1), "");
+    EXPECT_TRUE(form.HasUnsavedEdits());
+    form.btnSave.Click();
+    std::vector<Rec> expected = recs;
+    expected[0] = recs[0].Replaced("N");
+    expected[4] = recs[4].Replaced("N");
+    EXPECT_EQ(dir.ReadFile("DEATHS.DTA.NEW"), Concat(expected));
+}

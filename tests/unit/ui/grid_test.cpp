@@ -177,7 +177,54 @@ TEST_F(FormTest, TextInAnOpenEditorIsNotCommittedByAMenuShortcut) {
     form.grdGrid.KeyChar('n');
     form.DispatchKey('W', {false, true, false}); // Ctrl+W, File/Close
     EXPECT_TRUE(modal.questions.empty());
+    EXPECT_TRUE(modal.messages.empty());
     ExpectNoData();
+    EXPECT_FALSE(form.grdGrid.EditorShowing());
+    EXPECT_FALSE(form.grdGrid.EditorMode());
+}
+
+// Closing or reopening the data drops an open editor: the next Open shows none, the next move
+// stores only what the cells hold, and Apply writes the records back unchanged.
+TEST_F(FormTest, AnEditorOpenAtCloseOrOpenLeavesNothingBehind) {
+    struct Case {
+        const char* name;
+        TKey key; // with Ctrl
+        bool closeFirst;
+    };
+    const std::vector<Rec> recs = {Rec::Source(" Alpha "), Rec::Source("Beta ", 1),
+                                   Rec::Source("Gamma", 2)};
+    for (const Case& c : {Case{"Ctrl+W then Open", 'W', true}, Case{"Ctrl+O", 'O', false}}) {
+        SCOPED_TRACE(c.name);
+        TempDir d;
+        d.WriteDeaths(recs);
+        ScriptedModal m;
+        TfrmMain f(m);
+        f.DoCreate();
+        m.folders.push_back(d.DataPath());
+        f.mniFileOpen.Click();
+        ASSERT_EQ(f.RowsShown, 3);
+        f.grdGrid.SetFocus();
+        f.grdGrid.KeyChar('n'); // row 1's editor holds "n"
+        ASSERT_TRUE(f.grdGrid.EditorShowing());
+        m.folders.push_back(d.DataPath());
+        f.DispatchKey(c.key, {false, true, false});
+        if (c.closeFirst) {
+            EXPECT_FALSE(f.grdGrid.EditorShowing());
+            f.mniFileOpen.Click();
+        }
+        ASSERT_EQ(f.RowsShown, 3);
+        EXPECT_FALSE(f.grdGrid.EditorShowing());
+        EXPECT_FALSE(f.grdGrid.EditorMode());
+        EXPECT_FALSE(f.HasUnsavedEdits());
+        f.grdGrid.SetFocus();
+        TKey down = kDown;
+        f.DispatchKey(down, {});
+        EXPECT_FALSE(f.HasUnsavedEdits());
+        f.btnSave.Click();
+        EXPECT_EQ(d.ReadFile("DEATHS.DTA.NEW"), Concat(recs));
+        EXPECT_TRUE(m.questions.empty());
+        EXPECT_TRUE(m.messages.empty());
+    }
 }
 
 TEST_F(FormTest, RowCountRule) {
