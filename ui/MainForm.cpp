@@ -123,6 +123,8 @@ void TfrmMain::ConnectHandlers() {
 }
 
 void TfrmMain::SetGridEditable(bool on) {
+    // A locked grid keeps no editor: its focused edit window would still take typed text.
+    if (!on) grdGrid.HideEditor();
     grdGrid.SetEnabled(on);
     grdGrid.SetColor(on ? clWindow : clSilver);
 }

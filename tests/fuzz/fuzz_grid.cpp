@@ -123,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             userInput = false;
             break;
         case 10:
+            // The window locks its grid as it does after a save or a close: editor hidden first.
+            g.HideEditor();
             g.SetEnabled(false);
             userInput = false;
             break;

@@ -227,6 +227,27 @@ TEST_F(FormTest, AnEditorOpenAtCloseOrOpenLeavesNothingBehind) {
     }
 }
 
+// A grid locked by a successful save shows no editor: text still open in it when Apply Changes
+// runs without taking the focus (its shortcut) can no longer be typed into or stored.
+TEST_F(FormTest, ASavedGridKeepsNoOpenEditor) {
+    const std::vector<Rec> recs = {Rec::Source("Alpha"), Rec::Source("Beta", 1)};
+    OpenFixture(recs);
+    form.grdGrid.SetFocus();
+    form.grdGrid.KeyChar('n');
+    ASSERT_TRUE(form.grdGrid.EditorShowing());
+    form.btnSave.Click();
+    ExpectSaved();
+    EXPECT_FALSE(form.grdGrid.EditorShowing());
+    EXPECT_FALSE(form.grdGrid.EditorMode());
+    const std::vector<std::string> before = Values();
+    form.grdGrid.KeyChar('x');
+    TKey enter = kEnter;
+    form.grdGrid.KeyDown(enter, {});
+    EXPECT_EQ(Values(), before);
+    EXPECT_EQ(dir.ReadFile("DEATHS.DTA.NEW"), Concat(recs));
+    EXPECT_TRUE(modal.messages.empty());
+}
+
 TEST_F(FormTest, RowCountRule) {
     struct Case {
         int entries, rows;
