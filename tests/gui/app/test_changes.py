@@ -82,6 +82,13 @@ class ChangesTest(unittest.TestCase):
     def wait_no_box(self):
         knvgui.wait_for(lambda: not self.snap().boxes, "the dialog to close")
 
+    def refocus(self):
+        """Keys go to the X window that has the focus: after a dialog that is the main window
+        again only once Wine has moved it back, which the emulated 32-bit program can take a
+        while to do."""
+        self.wait_no_box()
+        self.app.focus()
+
     def click_row_number(self, row):
         left, top = self.snap().find("KnvStringGrid")["rect"][:2]
         self.app.click(left + 2 + COL_PX[0] // 2, top + 2 + ROW_PX * row + ROW_PX // 2)
@@ -91,6 +98,7 @@ class ChangesTest(unittest.TestCase):
         self.app.screenshot(os.path.join(self.out, "gui_changes_%s.png" % name))
 
     def open_fixture(self, first):
+        self.refocus()
         self.app.key("ctrl+o")
         self.wait_box("Browse for Folder")
         if first:
@@ -149,6 +157,7 @@ class ChangesTest(unittest.TestCase):
         self.assertFalse(os.path.exists(self.path("DEATHS.DTA.NEW")))
 
         # Close without saving: the question, answered No.
+        self.refocus()
         self.app.key("ctrl+w")
         self.wait_box("KNVUtil")
         self.app.key("n")
@@ -165,6 +174,7 @@ class ChangesTest(unittest.TestCase):
         self.assertEqual(self.snap().boxes, [])
         self.shot("imported")
 
+        self.refocus()
         self.app.key("alt+a")
         self.wait_status(SAVED)
         # "1900 Census" comes first in the list, so its records reach "Census 1900" and are then
