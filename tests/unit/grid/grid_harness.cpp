@@ -57,7 +57,7 @@ GridHarness::GridHarness() {
     };
     auto mask = grid.OnGetEditMask;
     grid.OnGetEditMask = [this, mask](TControl* s, int c, int r, std::string& m) {
-        m = "preset";
+        m = "preset"; // so that a handler that leaves the mask alone shows in the log
         std::string e = Record("mask " + Cell(c, r), r, [&] { mask(s, c, r, m); });
         log.push_back(e + (m.empty() ? "" : " " + Q(m)));
     };
