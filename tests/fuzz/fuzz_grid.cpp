@@ -1,8 +1,9 @@
-// Any sequence of keys, clicks, typed text, focus changes and refills on the grid wired as the
-// main window wires it: the current cell is always one the window allows, an open editor is
-// always on the current cell, every event names a cell of the grid, and user input while the
-// grid holds no data (disabled) raises no event. Input goes where Windows sends it: keys and
-// typed text to the focused control, a click to an enabled grid, which takes the focus.
+// Any sequence of keys, clicks, typed text, focus changes and refills on the main window's grid
+// with the window's own handlers: the current cell is always one the window allows, an open
+// editor is always on the current cell, every event names a cell of the grid, and user input
+// while the grid holds no data (disabled) raises no event outside the window's own rebuilds. Input
+// goes where Windows sends it: keys and typed text to the focused control, a click to an enabled
+// grid, which takes the focus.
 #include "grid_harness.h"
 
 #include <cstdint>
@@ -42,12 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     knv::test::GridHarness h;
     TStringGrid& g = h.grid;
     const char* badEvent = nullptr;
+    // Events outside a rebuild: a menu shortcut may rebuild the grid without data, which asks for
+    // cells itself.
     std::size_t gridEvents = 0;
     // Every event must name a cell of the grid outside the fixed row and column; the editor's
     // events name the editor's cell.
     auto select = g.OnSelectCell;
     g.OnSelectCell = [&](TControl* s, int c, int r, bool& can) {
-        ++gridEvents;
+        if (!h.form.GridFilling) ++gridEvents;
         if (!InGrid(g, c, r)) badEvent = "selection request outside the grid";
         select(s, c, r, can);
     };
@@ -113,20 +116,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 7:
-            h.button.SetFocus();
+            if (h.form.btnSearch.CanFocus()) h.form.btnSearch.SetFocus();
             break;
         case 8:
             if (g.CanFocus()) g.SetFocus();
             break;
         case 9:
-            h.FillGrid();
+            h.form.FillGrid();
             userInput = false;
             break;
         case 10:
-            // The window locks its grid as it does after a save or a close: editor hidden first.
-            g.HideEditor();
-            g.SetEnabled(false);
-            userInput = false;
+            // Apply Changes as the user presses it: the button takes the focus, then it runs and
+            // leaves the grid disabled.
+            if (h.form.btnSave.CanFocus()) {
+                h.form.btnSave.SetFocus();
+                h.form.btnSave.Click();
+            }
             break;
         case 11:
             g.SetClientHeight((1 + in.Next() % 40) *
@@ -139,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(gridEvents == eventsBefore, "input to a grid without data raised an event", h);
         Require(InGrid(g, g.Col(), g.Row()), "the current cell is outside the grid", h);
         const bool untouched = g.Col() == 1 && g.Row() == 1;
-        Require(untouched || (g.Col() == 3 && g.Row() <= std::max(h.RowsShown, 1)),
+        Require(untouched || (g.Col() == 3 && g.Row() <= std::max(h.form.RowsShown, 1)),
                 "the current cell is one the window refuses", h);
         if (g.EditorShowing())
             Require(g.EditorCol() == g.Col() && g.EditorRow() == g.Row(),

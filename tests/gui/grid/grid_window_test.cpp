@@ -1,59 +1,56 @@
-// The grid's window driven by real window messages (clicks, keys, characters, focus changes and
-// keyboard input through a message loop), checked against the grid events it must raise.
+// The main window's grid driven by real window messages (clicks, keys, characters, focus changes
+// and keyboard input through the program's message loop), checked against the events its handlers
+// see and what they store.
 #include "grid_harness.h"
+#include "toolkit/Application.h"
+#include "toolkit/win32/FormWindow.h"
 #include "toolkit/win32/GridWindow.h"
+#include "toolkit/win32/Handles.h"
+#include "toolkit/win32/MessageLoop.h"
+#include "win32_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
+#include <vector>
 #include <windows.h>
 
 using knv::test::GridHarness;
+using knv::test::PressKey;
 using namespace knv::win32;
 
 namespace {
 
-// A top-level window holding the grid and a button whose focus is reported to the form, as the
-// form's own controls do.
+// The main window built as the program builds it, opened on `entries` source texts, with the
+// grid focused. Input through the message loop takes the program's own route: menu shortcuts,
+// the window's key preview, the dialog keys, then the focused control.
 class Env {
   public:
     explicit Env(int entries) {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASSEXA wc = {};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = DefWindowProcA;
-            wc.hInstance = GetModuleHandleA(nullptr);
-            wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-            wc.lpszClassName = "KnvGridTestTop";
-            RegisterClassExA(&wc);
-            registered = true;
-        }
-        top = CreateWindowExA(0, "KnvGridTestTop", "grid test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
-                              0, 1000, 600, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        grid = CreateGridWindow(h.grid, top, 100);
-        MoveWindow(grid, 0, 0, 900, 400, TRUE);
+        knv::Application.Initialize();
+        top = FormWindow::Create(h.form);
+        FormWindow::FromWindow(top)->Show();
+        grid = HandleOf(h.grid);
+        button = HandleOf(h.form.btnSearch);
+        auto preview = h.form.OnKeyDown;
+        h.form.OnKeyDown = [this, preview](knv::TControl* s, knv::TKey& key, knv::TShiftState sh) {
+            previewed.push_back(key);
+            preview(s, key, sh);
+        };
         h.Run("open " + std::to_string(entries));
-        button = CreateWindowExA(0, "BUTTON", "Search", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 910, 10,
-                                 80, 24, top, nullptr, GetModuleHandleA(nullptr), nullptr);
-        SetPropA(button, "env", this);
-        buttonProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ButtonProc)));
         SetForegroundWindow(top);
         SetFocus(grid);
         Pump();
         h.log.clear();
     }
-    ~Env() { DestroyWindow(top); }
-
-    static void Pump() {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageA(&m);
-        }
+    ~Env() {
+        DestroyWindow(top);
+        Pump();
     }
+
+    static void Pump() { PumpMessages(); }
     // Runs the message loop until the condition holds; the bound only stops a hung test.
     static bool WaitFor(const std::function<bool()>& done) {
         for (int i = 0; i < 500; ++i) {
@@ -79,14 +76,15 @@ class Env {
         SendMessageA(GetFocus(), WM_CHAR, static_cast<unsigned char>(c), 1);
         Pump();
     }
-    void Input(WORD vk) {
-        INPUT in[2] = {};
-        in[0].type = in[1].type = INPUT_KEYBOARD;
-        in[0].ki.wVk = in[1].ki.wVk = vk;
-        in[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        const size_t before = h.log.size();
-        SendInput(2, in, sizeof(INPUT));
-        WaitFor([&] { return h.log.size() > before; });
+    // A key pressed on the keyboard, with modifiers held; waits until the window's key preview
+    // has seen it or it has raised an event (a menu shortcut is taken before the preview).
+    void Input(WORD vk, std::initializer_list<WORD> mods = {}) {
+        const size_t before = h.log.size(), seen = previewed.size();
+        PressKey(vk, mods);
+        WaitFor([&] {
+            return h.log.size() > before ||
+                   std::find(previewed.begin() + seen, previewed.end(), vk) != previewed.end();
+        });
         Pump();
     }
     HWND Editor() const { return GridEditorWindow(grid); }
@@ -99,15 +97,7 @@ class Env {
 
     GridHarness h;
     HWND top = nullptr, grid = nullptr, button = nullptr;
-    WNDPROC buttonProc = nullptr;
-
-  private:
-    static LRESULT CALLBACK ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-        auto* env = static_cast<Env*>(GetPropA(w, "env"));
-        LRESULT r = CallWindowProcA(env->buttonProc, w, msg, wp, lp);
-        if (msg == WM_SETFOCUS) env->h.form.NotifyFocus(&env->h.button);
-        return r;
-    }
+    std::vector<knv::TKey> previewed; // every key the window's key preview saw
 };
 
 struct Step {
@@ -125,7 +115,7 @@ TEST(GridWindow, MessagesRaiseGridEventsInOrder) {
         {"click another editable cell", [](Env& e) { e.Click(3, 2); }, "sel 3,2 store(1,'') ok", "",
          false},
         {"Enter on the grid opens the editor", [](Env&) { Env::Key(VK_RETURN); },
-         "mask 3,2 | get 3,2 'Src2'", "Src2", true},
+         "mask 3,2 | get 3,2 'Src000002'", "Src000002", true},
         {"characters typed into the editor replace the selected text",
          [](Env&) {
              Env::Char('h');
@@ -136,7 +126,7 @@ TEST(GridWindow, MessagesRaiseGridEventsInOrder) {
         {"Down in the editor moves and commits twice", [](Env&) { Env::Key(VK_DOWN); },
          "sel 3,3 store(2,'hi') ok | set 3,2 'hi' off store(2,'hi')", "", false},
         {"a key through the message loop opens the editor with it", [](Env& e) { e.Input('X'); },
-         "mask 3,3 | get 3,3 'Src3' | set 3,3 'x' on", "x", true},
+         "mask 3,3 | get 3,3 'Src000003' | set 3,3 'x' on", "x", true},
         {"Enter through the message loop closes and commits", [](Env& e) { e.Input(VK_RETURN); },
          "set 3,3 'x' off store(3,'x')", "", false},
         {"click on the current cell opens the editor", [](Env& e) { e.Click(3, 3); },
@@ -167,12 +157,55 @@ TEST(GridWindow, MessagesRaiseGridEventsInOrder) {
     EXPECT_TRUE(GridCellRect(env.grid, 3, 25, &r)) << "the new current row is scrolled into view";
 }
 
+// Keys pressed on the keyboard while the search box has text, so that Search is the default and
+// Clear Results the cancel button: the grid and its editor keep Enter and Esc, the window's Home
+// comes before the grid's own, and a menu shortcut closes the editor without a commit.
+TEST(GridWindow, KeyboardTakesTheProgramsRoute) {
+    Env env(30);
+    env.h.form.edtSearchFor.SetText("Src");
+    Env::Pump();
+    ASSERT_TRUE(env.h.form.btnSearch.Default());
+    ASSERT_TRUE(env.h.form.btnClearResults.Cancel());
+    SetFocus(env.grid);
+    Env::Pump();
+    env.h.log.clear();
+    const Step steps[] = {
+        {"Enter on the grid opens the editor", [](Env& e) { e.Input(VK_RETURN); },
+         "mask 3,1 | get 3,1 'Src000001'", "Src000001", true},
+        {"a letter replaces the text", [](Env& e) { e.Input('A'); }, "set 3,1 'a' on", "a", true},
+        {"Esc in the editor does nothing, Clear Results is not pressed",
+         [](Env& e) { e.Input(VK_ESCAPE); }, "", "a", true},
+        {"Enter in the editor commits, Search is not pressed", [](Env& e) { e.Input(VK_RETURN); },
+         "set 3,1 'a' off store(1,'a')", "", false},
+        {"Down on the grid", [](Env& e) { e.Input(VK_DOWN); }, "sel 3,2 store(1,'a') ok", "",
+         false},
+        {"Home goes to the window first, then to the grid", [](Env& e) { e.Input(VK_HOME); },
+         "sel 3,1 store(2,'') ok | sel 1,1 store(1,'a') no", "", false},
+        {"a letter opens the editor on the cell's own text", [](Env& e) { e.Input('B'); },
+         "mask 3,1 | get 3,1 'a' | set 3,1 'b' on", "b", true},
+        {"Home while editing is the editor's", [](Env& e) { e.Input(VK_HOME); }, "", "b", true},
+        {"Ctrl+W closes the editor without a commit", [](Env& e) { e.Input('W', {VK_CONTROL}); },
+         "menu mniFileClose | question", "", false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        env.h.log.clear();
+        s.act(env);
+        Env::Pump();
+        EXPECT_EQ(env.h.Log(), s.events);
+        EXPECT_EQ(env.EditorVisible() ? env.EditorText() : "", s.editor);
+        EXPECT_EQ(GetFocus() == env.Editor(), s.focusInEditor);
+    }
+    EXPECT_FALSE(env.h.form.SearchActive) << "neither search button was pressed";
+    EXPECT_EQ(env.h.form.SourceList.Count(), 0) << "the data was closed";
+}
+
 TEST(GridWindow, EditorSelectsLoadedTextAndF2PutsCaretAtEnd) {
     Env env(5);
     const struct {
         WPARAM key;
         DWORD start, end;
-    } cases[] = {{VK_RETURN, 0, 4}, {VK_F2, 4, 4}};
+    } cases[] = {{VK_RETURN, 0, 9}, {VK_F2, 9, 9}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         SetFocus(env.grid);

@@ -1,5 +1,6 @@
 // The order of the grid's events for every way the user or the program moves the current cell or
-// opens and ends the editor, recorded through a stand-in window and compared as whole sequences.
+// opens and ends the editor, recorded around the main window's own handlers and compared as whole
+// sequences.
 #include "grid_harness.h"
 
 #include <gtest/gtest.h>
@@ -19,25 +20,26 @@ struct EventCase {
 // Most cases start with 5 rows shown and the editor open on row 1 holding "abc".
 #define EDITING "open 5; grid; key Enter; edit abc"
 #define IDLE "open 5; grid"
+#define MSG60 "msg \"Source text is restricted to 60 characters.\""
 
 const EventCase kCases[] = {
     // Editor loads
-    {"EnterOpensWithTrimmedSourceTextSelected", IDLE, "key Enter", "mask 3,1 | get 3,1 'Src1'",
-     "cur=3,1 top=1 mode=on editor='Src1'@0+4 pending=3,1"},
-    {"F2OpensWithCaretAtEnd", IDLE, "key F2", "mask 3,1 | get 3,1 'Src1'",
-     "cur=3,1 top=1 mode=on editor='Src1'@4+0 pending=3,1"},
+    {"EnterOpensWithTrimmedSourceTextSelected", IDLE, "key Enter", "mask 3,1 | get 3,1 'Src000001'",
+     "cur=3,1 top=1 mode=on editor='Src000001'@0+9 pending=3,1"},
+    {"F2OpensWithCaretAtEnd", IDLE, "key F2", "mask 3,1 | get 3,1 'Src000001'",
+     "cur=3,1 top=1 mode=on editor='Src000001'@9+0 pending=3,1"},
     {"PrintableCharReplacesLoadedText", IDLE, "char x",
-     "mask 3,1 | get 3,1 'Src1' | set 3,1 'x' on",
+     "mask 3,1 | get 3,1 'Src000001' | set 3,1 'x' on",
      "cur=3,1 top=1 mode=on editor='x'@1+0 pending=3,1"},
     {"BackspaceOnGridEmptiesLoadedText", IDLE, "key Back",
-     "mask 3,1 | get 3,1 'Src1' | set 3,1 '' on",
+     "mask 3,1 | get 3,1 'Src000001' | set 3,1 '' on",
      "cur=3,1 top=1 mode=on editor=''@0+0 pending=3,1"},
     {"CellWithTextLoadsItsOwnText", "open 5; grid; cells 3 1 old", "key Enter",
      "mask 3,1 | get 3,1 'old'", "cur=3,1 top=1 mode=on editor='old'@0+3 pending=3,1"},
-    {"ClickOnCurrentCellOpens", IDLE, "click 3 1", "mask 3,1 | get 3,1 'Src1'",
-     "cur=3,1 top=1 mode=on editor='Src1'@0+4 pending=3,1"},
+    {"ClickOnCurrentCellOpens", IDLE, "click 3 1", "mask 3,1 | get 3,1 'Src000001'",
+     "cur=3,1 top=1 mode=on editor='Src000001'@0+9 pending=3,1"},
     {"ClickInsideOpenEditorDoesNothing", "open 5; grid; key Enter", "click 3 1", "",
-     "cur=3,1 top=1 mode=on editor='Src1'@0+4 pending=3,1"},
+     "cur=3,1 top=1 mode=on editor='Src000001'@0+9 pending=3,1"},
     {"TypingIntoOpenEditorReportsEachChange", "open 5; grid; key Enter", "char q; char r",
      "set 3,1 'q' on | set 3,1 'qr' on", "cur=3,1 top=1 mode=on editor='qr'@2+0 pending=3,1"},
     {"DeleteAndBackspaceInEditor", EDITING, "key Home; key Del; key Back", "set 3,1 'bc' on",
@@ -90,8 +92,10 @@ const EventCase kCases[] = {
      "cur=3,1 top=1 mode=off editor=closed pending=3,1"},
     {"FocusToAnotherControlCommits", EDITING, "focus", "set 3,1 'abc' off store(1,'abc')",
      "cur=3,1 top=1 mode=off editor=closed pending=3,1"},
-    {"MenuShortcutCommitsNothing", EDITING, "fkey ^W", "menu",
-     "cur=3,1 top=1 mode=on editor='abc'@3+0 pending=3,1"},
+    {"MenuShortcutClosesEditorWithoutCommit", EDITING, "fkey ^W", "menu mniFileClose",
+     "cur=3,1 top=1 mode=off editor=closed pending=3,1"},
+    {"MenuCommandClosesEditorWithoutCommit", EDITING, "menu", "menu mniFileClose",
+     "cur=3,1 top=1 mode=off editor=closed pending=3,1"},
     {"EscapeDoesNothing", EDITING, "fkey Esc; key Esc", "",
      "cur=3,1 top=1 mode=on editor='abc'@3+0 pending=3,1"},
     {"PendingCellIsCommittedAgainByRefusedClick", EDITING "; key Enter", "click 1 1",
@@ -103,9 +107,29 @@ const EventCase kCases[] = {
      "cur=3,2 top=1 mode=off editor=closed pending=3,2"},
     {"TextOver60IsNeverCommittedByEditorButByNextRequest", IDLE,
      "key Enter; edit a*61; key Enter; key Down",
-     "mask 3,1 | get 3,1 'Src1' | set 3,1 #61 on msg | set 3,1 #61 off msg | "
+     "mask 3,1 | get 3,1 'Src000001' | set 3,1 #61 on " MSG60 " | set 3,1 #61 off " MSG60 " | "
      "sel 3,2 store(1,#61) ok",
      "cur=3,2 top=1 mode=off editor=closed pending=3,2"},
+
+    {"SixtyCharactersAreCommitted", IDLE, "key Enter; edit a*60; key Enter",
+     "mask 3,1 | get 3,1 'Src000001' | set 3,1 #60 on | set 3,1 #60 off store(1,#60)",
+     "cur=3,1 top=1 mode=off editor=closed pending=3,1"},
+
+    // Filtered grids: rows run from 1 and a commit finds its entry by the text shown
+    {"FilteredRowOneShowsFirstMatch", "open 5; grid; search 000003; grid", "key Enter",
+     "mask 3,1 | get 3,1 'Src000003'", "cur=3,1 top=1 mode=on editor='Src000003'@0+9 pending=3,1"},
+    {"FilteredCommitStoresTheEntryShown", "open 5; grid; search 000004; grid; char x", "key Down",
+     "sel 3,2 store(1,'x') no", "cur=3,1 top=1 mode=on editor='x'@1+0 pending=3,1"},
+    {"SearchButtonCommitsThenRefills", EDITING, "search 000002", "set 3,1 'abc' off store(1,'abc')",
+     "cur=3,1 top=1 mode=off editor=closed pending=3,1"},
+    {"SearchWithoutMatchesSelectsAndCommitsNothing", "open 5; grid; click 3 3; search zzz; grid",
+     "click 3 2; key Down; click 3 1", "sel 3,2 no | sel 3,2 no | mask 3,1 | get 3,1 ''",
+     "cur=3,1 top=1 mode=on editor=''@0+0 pending=3,1"},
+    {"ClearResultsAfterFilteredEditShowsAll", "open 5; grid; search 000004; grid; char y",
+     "clear; grid; key Down; key Down; key Down; key Down",
+     "set 3,1 'y' off store(1,'y') | sel 3,2 store(1,'') ok | sel 3,3 store(2,'') ok | "
+     "sel 3,4 store(3,'') ok | sel 3,5 store(4,#60) ok",
+     "cur=3,5 top=1 mode=off editor=closed pending=3,5"},
 
     // The window's key handler sees keys first; the editor owns the caret keys
     {"HomeWhileEditingMovesCaretOnly", EDITING, "fkey Home", "",
@@ -150,12 +174,13 @@ const EventCase kCases[] = {
      "sel 3,21 store(25,'k') ok | set 3,25 'k' off store(25,'k')",
      "cur=3,21 top=1 mode=off editor=closed pending=3,21"},
     {"FirstOpenAcceptsColumn3OnlyAfterFill", "", "open 5",
-     "sel 3,1 no | sel 3,1 no | sel 3,1 no | sel 3,1 ok",
+     "menu mniFileOpen | sel 3,1 no | sel 3,1 no | sel 3,1 no | sel 3,1 no | sel 3,1 no | "
+     "sel 3,1 ok",
      "cur=3,1 top=1 mode=off editor=closed pending=3,1"},
     {"OpenWithoutSourcesEditsColumn1WithoutCommits", "",
      "open 0; grid; key Enter; edit zz; key Enter",
-     "sel 3,1 no | sel 3,1 no | sel 3,1 no | sel 3,1 no | mask 1,1 | get 1,1 '' | "
-     "set 1,1 'zz' on | set 1,1 'zz' off",
+     "menu mniFileOpen | sel 3,1 no | sel 3,1 no | sel 3,1 no | sel 3,1 no | sel 3,1 no | "
+     "sel 3,1 no | mask 1,1 | get 1,1 '' | set 1,1 'zz' on | set 1,1 'zz' off",
      "cur=1,1 top=1 mode=off editor=closed pending=0,0"},
     {"RefillFromLowerRowMovesToRow1WithoutCommit", "open 5; grid; click 3 4", "fill", "sel 3,1 ok",
      "cur=3,1 top=1 mode=off editor=closed pending=3,1"},

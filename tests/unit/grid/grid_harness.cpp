@@ -1,146 +1,164 @@
-// The recording stand-in for the main window used by the grid's tests.
+// The recording harness around the main window's grid handlers used by the grid's tests.
 #include "grid_harness.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 
 namespace knv::test {
+
+namespace fs = std::filesystem;
 
 std::string Q(const std::string& s) {
     if (s.size() > 20) return "#" + std::to_string(s.size());
     return "'" + s + "'";
 }
 
-static std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
-        --e;
-    return s.substr(b, e - b);
-}
-
 static std::string Cell(int c, int r) {
     return std::to_string(c) + "," + std::to_string(r);
 }
 
-GridHarness::GridHarness() {
-    grid.SetColCount(4);
-    grid.SetRowCount(22);
-    grid.SetDefaultRowHeight(17);
-    form.KeyPreview = true;
-    form.Menu = &menu;
-    menu.Items.push_back(&fileClose);
-    fileClose.OnClick = [this](TMenuItem*) { log.push_back("menu"); };
+void HarnessModal::ShowMessage(const std::string& text) {
+    if (event)
+        *event += " msg \"" + text + "\"";
+    else if (log)
+        log->push_back("message \"" + text + "\"");
+}
 
-    grid.OnSelectCell = [this](TControl*, int c, int r, bool& canSelect) {
-        std::string e = "sel " + Cell(c, r);
-        if (LastRow > 0 && !GridFilling) e += CommitCell(LastCol, LastRow);
-        canSelect = c >= 3 && r <= RowsShown;
-        if (canSelect) {
-            LastRow = r;
-            LastCol = c;
-        }
+TModalResult HarnessModal::Confirm(const std::string&) {
+    if (log) log->push_back("question");
+    return TModalResult::mrNo;
+}
+
+bool HarnessModal::BrowseForFolder(TfrmMain&, const std::string&, const std::string&,
+                                   std::string& result) {
+    result = folder;
+    return true;
+}
+
+GridHarness::GridHarness() {
+    std::random_device rd;
+    for (int i = 0;; ++i) {
+        dir_ = fs::temp_directory_path() /
+               ("knv_grid_" + std::to_string(rd()) + "_" + std::to_string(i));
+        if (fs::create_directory(dir_)) break;
+    }
+    modal.folder = dir_.string() + static_cast<char>(fs::path::preferred_separator);
+    modal.log = &log;
+
+    // The window's own handlers, each called inside a recorder.
+    auto select = grid.OnSelectCell;
+    grid.OnSelectCell = [this, select](TControl* s, int c, int r, bool& canSelect) {
+        std::string e = Record("sel " + Cell(c, r), r, [&] { select(s, c, r, canSelect); });
         log.push_back(e + (canSelect ? " ok" : " no"));
     };
-    grid.OnGetEditMask = [this](TControl*, int c, int r, std::string& mask) {
-        mask.clear();
-        log.push_back("mask " + Cell(c, r));
+    auto mask = grid.OnGetEditMask;
+    grid.OnGetEditMask = [this, mask](TControl* s, int c, int r, std::string& m) {
+        m = "preset"; // so that a handler that leaves the mask alone shows in the log
+        std::string e = Record("mask " + Cell(c, r), r, [&] { mask(s, c, r, m); });
+        log.push_back(e + (m.empty() ? "" : " " + Q(m)));
     };
-    grid.OnGetEditText = [this](TControl*, int c, int r, std::string& text) {
-        if (text.empty()) text = Trim(grid.Cells(1, r));
-        log.push_back("get " + Cell(c, r) + " " + Q(text));
+    auto getText = grid.OnGetEditText;
+    grid.OnGetEditText = [this, getText](TControl* s, int c, int r, std::string& t) {
+        std::string e = Record("get " + Cell(c, r), r, [&] { getText(s, c, r, t); });
+        log.push_back(e + " " + Q(t));
     };
-    grid.OnSetEditText = [this](TControl*, int c, int r, const std::string& text) {
-        std::string e = "set " + Cell(c, r) + " " + Q(text) + (grid.EditorMode() ? " on" : " off");
-        status = std::to_string(60 - static_cast<int>(text.size())) + " characters remaining.";
-        if (text.size() > 60)
-            e += " msg";
-        else if (!grid.EditorMode() && !GridFilling)
-            e += CommitCell(c, r);
-        log.push_back(e);
+    auto setText = grid.OnSetEditText;
+    grid.OnSetEditText = [this, setText](TControl* s, int c, int r, const std::string& t) {
+        const std::string head =
+            "set " + Cell(c, r) + " " + Q(t) + (grid.EditorMode() ? " on" : " off");
+        log.push_back(Record(head, r, [&] { setText(s, c, r, t); }));
     };
-    form.OnKeyDown = [this](TControl*, TKey& key, TShiftState) {
-        if (!grid.Enabled() || grid.EditorMode()) return;
-        if (key == 36) {
-            grid.SetTopRow(1);
-            grid.SetRow(1);
-            grid.SetCol(3);
-        } else if (key == 35) {
-            const int top = grid.RowCount() - grid.VisibleRowCount();
-            grid.SetTopRow(top);
-            grid.SetRow(grid.TopRow());
-            grid.SetCol(3);
+    for (TMenuItem* item : {&form.mniFileOpen, &form.mniFileClose}) {
+        auto click = item->OnClick;
+        item->OnClick = [this, click, item](TMenuItem* s) {
+            log.push_back("menu " + item->Name);
+            click(s);
+        };
+    }
+
+    form.DoCreate();
+    log.clear();
+}
+
+GridHarness::~GridHarness() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+// A store can repeat the value already there, so the entries of the pending row and of the
+// event's row are marked first; any other entry that changes shows up against the copy.
+template <class F> std::string GridHarness::Record(std::string event, int row, F&& call) {
+    TStringListEx& list = form.SourceList;
+    const int n = list.Count();
+    std::vector<std::string> before(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        before[static_cast<std::size_t>(i)] = list.Strings(i);
+    static const std::string kMark = "\x01";
+    std::vector<int> marked;
+    for (int r : {form.LastRow, grid.Row(), row}) {
+        if (r < 1 || r > form.RowsShown || list.Sorted()) continue;
+        const int i = list.FindName(grid.Cells(1, r));
+        if (i < 0 || list.EntryValue(i) == kMark) continue;
+        list.StoreValue(list.EntryName(i), kMark);
+        marked.push_back(i);
+    }
+    std::string* outer = modal.event;
+    modal.event = &event;
+    call();
+    modal.event = outer;
+    for (int i = 0; i < list.Count() && i < n; ++i) {
+        const std::string& was = before[static_cast<std::size_t>(i)];
+        const bool isMarked = std::find(marked.begin(), marked.end(), i) != marked.end();
+        if (isMarked ? list.EntryValue(i) == kMark : list.Strings(i) == was) {
+            if (isMarked) list.SetEntryText(i, was);
+            continue;
         }
-    };
-
-    // The window as created: reset grid, no pending cell, grid disabled until data is opened.
-    ResetGrid();
-    LastRow = LastCol = 0;
-    grid.SetEnabled(false);
-}
-
-// Stores nothing for a cell that is not editable; the log shows what would be stored.
-std::string GridHarness::CommitCell(int c, int r) {
-    if (c != 3 || r < 1 || r > RowsShown) return "";
-    return " store(" + std::to_string(r) + "," + Q(grid.Cells(c, r)) + ")";
-}
-
-void GridHarness::ResetGrid() {
-    GridFilling = true;
-    for (int c = 0; c < grid.ColCount(); ++c)
-        for (int r = 0; r < grid.RowCount(); ++r)
-            grid.SetCells(c, r, "");
-    grid.SetFixedCols(1);
-    grid.SetFixedRows(1);
-    const int widths[] = {40, 400, 35, 400};
-    const char* heads[] = {" ", "Source Text", "Count", "New Value"};
-    for (int c = 0; c < 4; ++c) {
-        grid.SetColWidths(c, widths[c]);
-        grid.SetCells(c, 0, heads[c]);
+        const std::string name = list.EntryName(i), value = list.EntryValue(i);
+        int at = 0;
+        for (int r = 1; r <= form.RowsShown && at == 0; ++r)
+            if (grid.Cells(1, r) == name) at = r;
+        // A store is shown by the cell text it took; anything but that text cut or padded to 60
+        // characters is shown as it is.
+        const std::string cell = grid.Cells(3, at);
+        std::string padded = cell.substr(0, 60);
+        padded.resize(60, ' ');
+        event += " store(" + std::to_string(at) + "," +
+                 (value == padded ? Q(cell) : "!" + Q(value)) + ")";
     }
-    grid.SetRowCount(std::max(static_cast<int>(names.size()) + 2, 22));
-    grid.SetRow(1);
-    grid.SetCol(3);
-    RowsShown = 0;
-    GridFilling = false;
-}
-
-void GridHarness::FillGrid() {
-    ResetGrid();
-    GridFilling = true;
-    int n = 0;
-    for (const std::string& name : names) {
-        ++n;
-        grid.SetCells(0, n, std::to_string(n));
-        grid.SetCells(1, n, name);
-        grid.SetCells(2, n, "1");
-        grid.SetCells(3, n, "");
-    }
-    grid.SetRowCount(std::max(n + 2, 22));
-    grid.SetRow(1);
-    grid.SetCol(3);
-    GridFilling = false;
-    RowsShown = n;
+    return event;
 }
 
 void GridHarness::Open(int entries) {
-    names.clear();
-    for (int i = 1; i <= entries; ++i)
-        names.push_back(i == 1 ? " \tSrc1  " : "Src" + std::to_string(i));
-    ResetGrid();
-    FillGrid();
-    grid.SetEnabled(true);
-    grid.SetRow(1);
-    grid.SetCol(3);
+    // 70-byte records: marks that mean nothing (not deleted, not cemetery), the source text's
+    // length at offset 8 and its characters from offset 9.
+    std::string bytes;
+    auto add = [&](const std::string& text) {
+        std::string r(70, '\0');
+        r[0] = 5;
+        r[4] = 7;
+        r[8] = static_cast<char>(text.size());
+        r.replace(9, text.size(), text);
+        bytes += r;
+    };
+    for (int i = 1; i <= entries; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Src%06d", i);
+        add(i == 1 ? std::string(" \t") + name + "  " : name);
+    }
+    add("");
+    std::ofstream(dir_ / "DEATHS.DTA", std::ios::binary | std::ios::trunc) << bytes;
+    form.mniFileOpen.Click();
 }
 
 static bool ParseKey(std::string s, TKey& key, TShiftState& shift) {
     static const std::map<std::string, TKey> keys = {
-        {"Back", 8},   {"Tab", 9},   {"Enter", 13}, {"Esc", 27},  {"PgUp", 33},
-        {"PgDn", 34},  {"End", 35},  {"Home", 36},  {"Left", 37}, {"Up", 38},
-        {"Right", 39}, {"Down", 40}, {"Del", 46},   {"F2", 113},  {"W", 'W'}};
+        {"Back", 8}, {"Tab", 9},   {"Enter", 13}, {"Esc", 27}, {"PgUp", 33},  {"PgDn", 34},
+        {"End", 35}, {"Home", 36}, {"Left", 37},  {"Up", 38},  {"Right", 39}, {"Down", 40},
+        {"Del", 46}, {"F2", 113},  {"W", 'W'},    {"O", 'O'}};
     shift = {};
     while (!s.empty() && (s[0] == '^' || s[0] == '+')) {
         (s[0] == '^' ? shift.Ctrl : shift.Shift) = true;
@@ -152,10 +170,12 @@ static bool ParseKey(std::string s, TKey& key, TShiftState& shift) {
     return true;
 }
 
-// Commands: open N, fit N (client height for N rows), key K, fkey K (through the form: menu,
-// key preview, then the grid), char C, edit TEXT (x*N = N times x), click C R, sclick C R,
-// focus (to the button), grid (focus back), row N, col N, rowcount N, top N, cells C R TEXT,
-// fill, disable. K is a key name with ^ for Ctrl and + for Shift.
+// Commands: open N, fit N (client height for N rows), key K (to the grid), fkey K (through the
+// window: menu shortcuts, key preview, then the focused control), char C, edit TEXT (x*N = N
+// times x), click C R, sclick C R, focus (to the Search button), grid (focus back), row N, col N,
+// rowcount N, top N, cells C R TEXT, fill, menu (File/Close clicked), disable, search EXPR (typed
+// into the search box, then the Search button focused and clicked), clear (Clear Results likewise).
+// K is a key name with ^ for Ctrl and + for Shift.
 bool GridHarness::Run(const std::string& script, std::string* error) {
     std::stringstream all(script);
     std::string cmd;
@@ -187,7 +207,7 @@ bool GridHarness::Run(const std::string& script, std::string* error) {
             s.Shift = op == "sclick";
             grid.MouseDown(x, y, s);
         } else if (op == "focus")
-            button.SetFocus();
+            form.btnSearch.SetFocus();
         else if (op == "grid")
             grid.SetFocus();
         else if (op == "row" && (in >> x))
@@ -201,10 +221,19 @@ bool GridHarness::Run(const std::string& script, std::string* error) {
         else if (op == "cells" && (in >> x >> y >> a))
             grid.SetCells(x, y, a);
         else if (op == "fill")
-            FillGrid();
+            form.FillGrid();
+        else if (op == "menu")
+            form.mniFileClose.Click();
         else if (op == "disable")
             grid.SetEnabled(false);
-        else
+        else if (op == "search" && (in >> a)) {
+            form.edtSearchFor.SetText(a);
+            form.btnSearch.SetFocus();
+            form.btnSearch.Click();
+        } else if (op == "clear") {
+            form.btnClearResults.SetFocus();
+            form.btnClearResults.Click();
+        } else
             ok = false;
         if (!ok) {
             if (error) *error = "bad command: " + cmd;
@@ -223,7 +252,7 @@ std::string GridHarness::State() const {
         s << Q(grid.EditorText()) << "@" << grid.EditorSelStart() << "+" << grid.EditorSelLength();
     else
         s << "closed";
-    s << " pending=" << Cell(LastCol, LastRow);
+    s << " pending=" << Cell(form.LastCol, form.LastRow);
     if (sel.Top != sel.Bottom || sel.Left != sel.Right)
         s << " range=" << Cell(sel.Left, sel.Top) << "-" << Cell(sel.Right, sel.Bottom);
     return s.str();

@@ -1,30 +1,43 @@
-// A stand-in for the main window around a string grid: handlers wired like the real window's
-// (commit of the pending cell on every selection request, only the New Value column of shown
-// rows selectable, commit when the editor closes) that record every event the grid raises.
+// The main window with its grid, opened on data written to a temp folder, and a recorder around
+// the window's own grid handlers: every event the grid raises is logged with what the handler did
+// (the cell it stored, whether it accepted the request, the message it showed).
 #pragma once
 
-#include "toolkit/StringGrid.h"
+#include "ui/MainForm.h"
+#include "ui/ModalSeam.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace knv::test {
 
+// Answers the window's boxes without a screen: the folder picker names the harness's folder, the
+// unsaved-edits question is answered No, and every box is noted in the log.
+class HarnessModal : public TModalSeam {
+  public:
+    std::string folder;
+    std::vector<std::string>* log = nullptr;
+    std::string* event = nullptr; // the event being recorded, which a box is added to
+
+    void ShowMessage(const std::string& text) override;
+    TModalResult Confirm(const std::string& text) override;
+    bool BrowseForFolder(TfrmMain& owner, const std::string& title, const std::string& initial,
+                         std::string& result) override;
+    std::string ShellOpen(const std::string&, const std::string&, bool) override { return "OK"; }
+    void Terminate() override {}
+};
+
 class GridHarness {
   public:
     GridHarness();
+    ~GridHarness();
+    GridHarness(const GridHarness&) = delete;
+    GridHarness& operator=(const GridHarness&) = delete;
 
-    TForm form{"frmMain"};
-    TStringGrid grid{&form, "grdGrid"};
-    TButton button{&form, "btnSearch"};
-    TMainMenu menu;
-    TMenuItem fileClose{"mniFileClose", "&Close", {'W', true}};
-
-    std::vector<std::string> names; // the shown source texts, row k shows names[k-1]
-    int RowsShown = 0;
-    bool GridFilling = false;
-    int LastRow = 0, LastCol = 0;
-    std::string status;
+    HarnessModal modal;
+    TfrmMain form{modal};
+    TStringGrid& grid = form.grdGrid;
     std::vector<std::string> log;
 
     // Runs a script of ';'-separated commands (see the .cpp); returns false on a bad command.
@@ -33,13 +46,15 @@ class GridHarness {
     std::string State() const;
     std::string Log() const; // the recorded events joined by " | "
 
-    void ResetGrid();
-    void FillGrid();
+    // Writes a death file with this many distinct source texts and opens it through File/Open.
+    // Row k shows "Src" and k in six digits; row 1's text has blanks and a tab at its ends.
     void Open(int entries);
 
   private:
-    std::string CommitCell(int c, int r);
-    std::string* pending_ = nullptr;
+    // Runs one handler call for an event on `row`; the stores it makes into the source list and
+    // the boxes it shows are added to the event's text.
+    template <class F> std::string Record(std::string event, int row, F&& call);
+    std::filesystem::path dir_;
 };
 
 // Quotes a text for the log; long texts are shown by length only.
