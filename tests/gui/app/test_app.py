@@ -59,12 +59,19 @@ def wine_prefix():
     return os.environ.get("WINEPREFIX") or os.path.join(knvgui.ROOT, "build", "wineprefix")
 
 
-class AppTest(unittest.TestCase):
+class ProgramTest(unittest.TestCase):
+    """The program started on a fixture of its own in a folder on the prefix's C: drive, and the
+    helpers that read and wait on what it shows. A scenario names its screenshot prefix, its
+    folder's name and its records."""
+    PREFIX = "gui_app"
+    FOLDER = "knvgui"
+    RECORDS = []
+
     @classmethod
     def setUpClass(cls):
         exe, probe, cls.out = ARGS.exe, ARGS.probe, ARGS.out
         for name in os.listdir(cls.out):
-            if name.startswith("gui_app_") and name.endswith(".png"):
+            if name.startswith(cls.PREFIX + "_") and name.endswith(".png"):
                 os.remove(os.path.join(cls.out, name))
         # A Wine process that lives for the whole test, and one probe run without a pipe: the
         # desktop process that the first window starts then does not inherit (and hold open) the
@@ -73,14 +80,14 @@ class AppTest(unittest.TestCase):
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run([knvgui.WINE_RUN, probe, TITLE], stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=180)
-        cls.folder_name = "knvgui-%d" % os.getpid()
+        cls.folder_name = "%s-%d" % (cls.FOLDER, os.getpid())
         cls.folder = os.path.join(wine_prefix(), "drive_c", cls.folder_name)
         shutil.rmtree(cls.folder, ignore_errors=True)
         os.makedirs(cls.folder)
         with open(os.path.join(cls.folder, "DEATHS.DTA"), "wb") as f:
-            f.write(b"".join(FIXTURE))
+            f.write(b"".join(cls.RECORDS))
         # The program runs in a folder without the help document.
-        cls.cwd = os.path.join(cls.out, "gui_app_cwd")
+        cls.cwd = os.path.join(cls.out, cls.PREFIX + "_cwd")
         os.makedirs(cls.cwd, exist_ok=True)
         os.chdir(cls.cwd)
         cls.app = knvgui.WineApp(exe, probe, TITLE)
@@ -110,6 +117,28 @@ class AppTest(unittest.TestCase):
             lambda: next((b for b in self.snap().boxes if b["text"] == title), None),
             "the box '%s'" % title)
 
+    def shot(self, name):
+        self.app.screenshot(os.path.join(self.out, "%s_%s.png" % (self.PREFIX, name)))
+
+
+def parse_args():
+    """The command line of a scenario: the exe, the probe, the output folder and --wait."""
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("exe")
+    parser.add_argument("probe")
+    parser.add_argument("out")
+    parser.add_argument("--wait", type=float, default=knvgui.WAIT)
+    ARGS = parser.parse_args()
+    knvgui.WAIT = ARGS.wait
+    return ARGS
+
+
+class AppTest(ProgramTest):
+    PREFIX = "gui_app"
+    FOLDER = "knvgui"
+    RECORDS = FIXTURE
+
     def button(self, caption, snap=None):
         return (snap or self.snap()).find("Button", caption)
 
@@ -123,9 +152,6 @@ class AppTest(unittest.TestCase):
     def grid_editor(self):
         """The grid's in-place EDIT; the grid creates it when it first opens."""
         return self.snap().find("Edit", parent_class="KnvStringGrid") or {"visible": False}
-
-    def shot(self, name):
-        self.app.screenshot(os.path.join(self.out, "gui_app_%s.png" % name))
 
     def assert_caption_icon(self, shot):
         """The caption that Wine draws (there is no window manager) shows the program icon: its
@@ -267,13 +293,7 @@ def sha256_of(path):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("exe")
-    parser.add_argument("probe")
-    parser.add_argument("out")
-    parser.add_argument("--wait", type=float, default=knvgui.WAIT)
-    ARGS = parser.parse_args()
-    knvgui.WAIT = ARGS.wait
+    parse_args()
     stamp = os.path.join(ARGS.out, TESTED_STAMP)
     if os.path.exists(stamp):
         os.remove(stamp)

@@ -6,10 +6,7 @@ Usage: test_changes.py <KNVSourceEdit.exe> <knv-probe.exe> <output folder for sc
 [--wait SECONDS] (run by CTest inside xvfb-run; --wait as in test_app.py, minutes for the 32-bit
 program under emulation)
 """
-import argparse
 import os
-import shutil
-import subprocess
 import sys
 import unittest
 
@@ -17,7 +14,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 import knvgui  # noqa: E402
-from test_app import TITLE, SAVED, COL_PX, ROW_PX, record, replaced, wine_prefix  # noqa: E402
+import test_app  # noqa: E402
+from test_app import SAVED, COL_PX, ROW_PX, record, replaced  # noqa: E402
 
 # Sorted at load: "1900 Census" (1), "Bible - Family" (1), "Census 1900" (2), "Family Bible"
 # (2), "Parish register" (1).
@@ -28,56 +26,12 @@ CHANGES = (b"Source Text,New Value\r\n"
            b"1900 Census,Census 1900\r\n"
            b"Bible - Family,Family Bible\r\n"
            b"Census 1900,US Census 1900\r\n")
-ARGS = None  # the command line, parsed in __main__
 
 
-class ChangesTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        exe, probe, cls.out = ARGS.exe, ARGS.probe, ARGS.out
-        for name in os.listdir(cls.out):
-            if name.startswith("gui_changes_") and name.endswith(".png"):
-                os.remove(os.path.join(cls.out, name))
-        # As in test_app: a Wine process for the whole run, and a first probe without a pipe.
-        cls.keepalive = subprocess.Popen([knvgui.WINE_RUN, "cmd", "/k"], stdin=subprocess.PIPE,
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run([knvgui.WINE_RUN, probe, TITLE], stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=180)
-        cls.folder_name = "knvchanges-%d" % os.getpid()
-        cls.folder = os.path.join(wine_prefix(), "drive_c", cls.folder_name)
-        shutil.rmtree(cls.folder, ignore_errors=True)
-        os.makedirs(cls.folder)
-        with open(os.path.join(cls.folder, "DEATHS.DTA"), "wb") as f:
-            f.write(b"".join(FIXTURE))
-        cls.cwd = os.path.join(cls.out, "gui_changes_cwd")
-        os.makedirs(cls.cwd, exist_ok=True)
-        os.chdir(cls.cwd)
-        cls.app = knvgui.WineApp(exe, probe, TITLE)
-        cls.app.start()
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            cls.app.kill()
-        finally:
-            cls.keepalive.kill()
-            cls.keepalive.wait()
-            shutil.rmtree(cls.folder, ignore_errors=True)
-
-    # --- helpers ---
-    def snap(self):
-        return self.app.snapshot()
-
-    def status(self):
-        return self.snap().find("msctls_statusbar32")["text"]
-
-    def wait_status(self, text):
-        knvgui.wait_for(lambda: self.status() == text, "the status '%s'" % text)
-
-    def wait_box(self, title):
-        return knvgui.wait_for(
-            lambda: next((b for b in self.snap().boxes if b["text"] == title), None),
-            "the box '%s'" % title)
+class ChangesTest(test_app.ProgramTest):
+    PREFIX = "gui_changes"
+    FOLDER = "knvchanges"
+    RECORDS = FIXTURE
 
     def wait_no_box(self):
         knvgui.wait_for(lambda: not self.snap().boxes, "the dialog to close")
@@ -93,9 +47,6 @@ class ChangesTest(unittest.TestCase):
         left, top = self.snap().find("KnvStringGrid")["rect"][:2]
         self.app.click(left + 2 + COL_PX[0] // 2, top + 2 + ROW_PX * row + ROW_PX // 2)
         knvgui.wait_for(lambda: self.snap().find("KnvStringGrid")["focused"], "the grid's focus")
-
-    def shot(self, name):
-        self.app.screenshot(os.path.join(self.out, "gui_changes_%s.png" % name))
 
     def open_fixture(self, first):
         self.refocus()
@@ -191,11 +142,5 @@ class ChangesTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("exe")
-    parser.add_argument("probe")
-    parser.add_argument("out")
-    parser.add_argument("--wait", type=float, default=knvgui.WAIT)
-    ARGS = parser.parse_args()
-    knvgui.WAIT = ARGS.wait
+    test_app.parse_args()
     unittest.main(argv=sys.argv[:1])
