@@ -14,7 +14,7 @@ VERSION := $(shell sed -n 's/^FILEVERSION *\([0-9,]*\).*/\1/p' app/KNVSourceEdit
 DIST_ZIP := dist/KNVUtil-$(VERSION)-win32.zip
 
 .PHONY: all native win64 win32 sanitize test test-native test-win64 test-win32 test-sanitize dist \
-	run bench fuzz clean
+	run bench fuzz clean test-win32-changes
 
 all: native win64 win32
 
@@ -55,7 +55,14 @@ test-win32: win32 win64
 	tools/check-win32-exe $(I686_EXE)
 	grep -q '^KNV_I686_EXE:[A-Z]*=$(I686_EXE)$$' $(B)/win64/CMakeCache.txt || \
 	  cmake -S . -B $(B)/win64 -DKNV_I686_EXE=$(I686_EXE)
-	cd $(B)/win64 && $(XVFB) ctest --output-on-failure --no-tests=error -L i686
+	cd $(B)/win64 && $(XVFB) ctest --output-on-failure --no-tests=error -L '^i686$$'
+
+# Similar sources and change lists in the 32-bit release (minutes; not part of `make test`,
+# see tests/gui/app/CMakeLists.txt).
+test-win32-changes: win32 win64
+	grep -q '^KNV_I686_EXE:[A-Z]*=$(I686_EXE)$$' $(B)/win64/CMakeCache.txt || \
+	  cmake -S . -B $(B)/win64 -DKNV_I686_EXE=$(I686_EXE)
+	cd $(B)/win64 && $(XVFB) ctest --output-on-failure --no-tests=error -L i686_shell
 
 # The zip for Windows users, with the exe that the i686 GUI test ran (run first when it has not
 # passed for these bytes), then the check of the zip.

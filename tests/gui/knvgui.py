@@ -46,10 +46,11 @@ class Snapshot:
         self.children = [r for r in records if r["kind"] == "child"]
         self.boxes = [r for r in records if r["kind"] == "box"]
         self.box_children = [r for r in records if r["kind"] == "boxchild"]
+        self.thread = next((r for r in records if r["kind"] == "thread"), None)
 
     def find(self, cls=None, text=None, parent_class=None):
         """The first child window with this class, text and parent window class."""
-        classes = {r["hwnd"]: r["class"] for r in self.records}
+        classes = {r["hwnd"]: r["class"] for r in self.records if "hwnd" in r}
         for r in self.children:
             if ((cls is None or r["class"] == cls) and (text is None or r["text"] == text) and
                     (parent_class is None or classes.get(r["parent"]) == parent_class)):
@@ -85,6 +86,40 @@ class WineApp:
 
     def wait_exit(self, timeout=None):
         return self.proc.wait(timeout=WAIT if timeout is None else timeout)
+
+    def cpu_seconds(self):
+        """The processor time used so far by the program's Unix process: the Wine loader that
+        runs it (its first argument is then the exe) or the emulator that runs that loader (the
+        exe's Windows path is then one of its arguments). The harness's processes, which name the
+        exe too, are neither."""
+        unix, windows = os.path.abspath(self.exe).encode(), windows_path(self.exe).encode()
+        total = 0
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    args = f.read().split(b"\0")
+                if args[0] != unix and windows not in args:
+                    continue
+                with open("/proc/%s/stat" % pid) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                total += int(fields[11]) + int(fields[12])  # utime, stime
+            except (OSError, IndexError, ValueError):
+                pass  # a process that ended meanwhile
+        return total / os.sysconf("SC_CLK_TCK")
+
+    def wait_idle(self, quiet=1.0, timeout=None):
+        """Waits until the program has used (almost) no processor time for `quiet` seconds: a
+        shell dialog goes on with work of its own after it shows, and under emulation that takes
+        seconds; Wine's 32-bit shell can deadlock when the dialog is closed in the middle of it."""
+        end = time.monotonic() + (WAIT if timeout is None else timeout)
+        last, since = self.cpu_seconds(), time.monotonic()
+        while time.monotonic() - since < quiet:
+            if time.monotonic() > end:
+                raise AssertionError("timed out waiting for the program to be idle")
+            time.sleep(0.1)
+            now = self.cpu_seconds()
+            if now - last > 0.02:
+                last, since = now, time.monotonic()
 
     def kill(self):
         if self.running():

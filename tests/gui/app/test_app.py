@@ -117,6 +117,16 @@ class ProgramTest(unittest.TestCase):
             lambda: next((b for b in self.snap().boxes if b["text"] == title), None),
             "the box '%s'" % title)
 
+    def report_state(self):
+        """After a failed step: what the program's window and thread showed, for the log."""
+        try:
+            s = self.snap()
+            print("window enabled: %s; thread: %s; boxes: %s; program processor time: %.1f s" % (
+                s.window and s.window["enabled"], s.thread, [b["text"] for b in s.boxes],
+                self.app.cpu_seconds()), file=sys.stderr)
+        except Exception as e:  # the report must not hide the failure itself
+            print("no state to report: %s" % e, file=sys.stderr)
+
     def shot(self, name):
         self.app.screenshot(os.path.join(self.out, "%s_%s.png" % (self.PREFIX, name)))
 
@@ -129,6 +139,9 @@ def parse_args():
     parser.add_argument("probe")
     parser.add_argument("out")
     parser.add_argument("--wait", type=float, default=knvgui.WAIT)
+    parser.add_argument("--restart", action="store_true",
+                        help="change lists: exit and start the program again between export and "
+                        "import, instead of File/Close and File/Open in one run")
     ARGS = parser.parse_args()
     knvgui.WAIT = ARGS.wait
     return ARGS
@@ -185,6 +198,7 @@ class AppTest(ProgramTest):
             self.run_steps()
         except BaseException:
             self.shot("failure")  # what the screen showed when a step failed
+            self.report_state()
             raise
 
     def run_steps(self):

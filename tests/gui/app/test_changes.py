@@ -3,8 +3,9 @@ texts, fill the suggestions, export the changes, close without saving, open agai
 and apply, and check that DEATHS.DTA.NEW holds the bytes the edits give.
 
 Usage: test_changes.py <KNVSourceEdit.exe> <knv-probe.exe> <output folder for screenshots>
-[--wait SECONDS] (run by CTest inside xvfb-run; --wait as in test_app.py, minutes for the 32-bit
-program under emulation)
+[--wait SECONDS] [--restart] (run by CTest inside xvfb-run; --wait as in test_app.py, minutes for
+the 32-bit program under emulation; --restart exits and starts the program between export and
+import instead of closing and opening the folder)
 """
 import os
 import sys
@@ -43,6 +44,16 @@ class ChangesTest(test_app.ProgramTest):
         self.wait_no_box()
         self.app.focus()
 
+    def shell_dialog(self, keys, title):
+        """Opens a shell dialog (folder picker, Save, Open) with `keys` and waits until it shows.
+        The program is left to finish its work before and after: Wine's 32-bit shell, slowed
+        down by emulation, can deadlock when a dialog opens or closes while the previous one's
+        work still runs."""
+        self.app.wait_idle()
+        self.app.key(*keys)
+        self.wait_box(title)
+        self.app.wait_idle()
+
     def click_row_number(self, row):
         left, top = self.snap().find("KnvStringGrid")["rect"][:2]
         self.app.click(left + 2 + COL_PX[0] // 2, top + 2 + ROW_PX * row + ROW_PX // 2)
@@ -50,8 +61,7 @@ class ChangesTest(test_app.ProgramTest):
 
     def open_fixture(self, first):
         self.refocus()
-        self.app.key("ctrl+o")
-        self.wait_box("Browse for Folder")
+        self.shell_dialog(["ctrl+o"], "Browse for Folder")
         if first:
             self.app.key("shift+Tab", "Right")
             self.app.type(self.folder_name)
@@ -71,6 +81,7 @@ class ChangesTest(test_app.ProgramTest):
             self.run_steps()
         except BaseException:
             self.shot("failure")
+            self.report_state()
             raise
 
     def run_steps(self):
@@ -97,8 +108,7 @@ class ChangesTest(test_app.ProgramTest):
         # and asks before it replaces the file that is there already.
         with open(self.path("DEATHS-changes.csv"), "wb") as f:
             f.write(b"an older list")
-        self.app.key("alt+f", "e")
-        self.wait_box("Export Changes")
+        self.shell_dialog(["alt+f", "e"], "Export Changes")
         self.app.key("Return")
         knvgui.wait_for(lambda: any("already exists" in c["text"]
                                     for c in self.snap().box_children), "the question to replace")
@@ -107,18 +117,30 @@ class ChangesTest(test_app.ProgramTest):
         self.assertEqual(self.read("DEATHS-changes.csv"), CHANGES)
         self.assertFalse(os.path.exists(self.path("DEATHS.DTA.NEW")))
 
-        # Close without saving: the question, answered No.
-        self.refocus()
-        self.app.key("ctrl+w")
-        self.wait_box("KNVUtil")
-        self.app.key("n")
-        self.wait_status("0 Sources Displayed.")
-        self.assertFalse(os.path.exists(self.path("DEATHS.DTA.NEW")))
+        if test_app.ARGS.restart:
+            # Exit without saving (the question, answered No) and start again: the list carries
+            # the edits from one run of the program to the next.
+            self.refocus()
+            self.app.key("alt+f", "x")
+            self.wait_box("KNVUtil")
+            self.app.key("n")
+            self.assertEqual(self.app.wait_exit(), 0)
+            self.assertFalse(os.path.exists(self.path("DEATHS.DTA.NEW")))
+            self.app.start()
+            self.open_fixture(first=True)
+        else:
+            # Close without saving: the question, answered No.
+            self.refocus()
+            self.app.key("ctrl+w")
+            self.wait_box("KNVUtil")
+            self.app.key("n")
+            self.wait_status("0 Sources Displayed.")
+            self.assertFalse(os.path.exists(self.path("DEATHS.DTA.NEW")))
+            # Open again.
+            self.open_fixture(first=False)
 
-        # Open again and import the change list through the Open dialog.
-        self.open_fixture(first=False)
-        self.app.key("alt+f", "i")
-        self.wait_box("Import Changes")
+        # Import the change list through the Open dialog.
+        self.shell_dialog(["alt+f", "i"], "Import Changes")
         self.app.type("DEATHS-changes.csv")
         self.app.key("Return")
         self.wait_status("3 Changes Imported, 0 Not Found.")

@@ -77,6 +77,15 @@ int main(int argc, char** argv) {
     gti.cbSize = sizeof gti;
     if (GetGUIThreadInfo(thread, &gti)) focused = gti.hwndFocus;
     Print("window", main);
+    // Which windows of the program's thread have the activation, the focus and the capture, and
+    // which window is in the foreground: where keys would go.
+    std::printf("{\"kind\": \"thread\", \"active\": %llu, \"focus\": %llu, \"capture\": %llu, "
+                "\"foreground\": %llu, \"flags\": %lu}\n",
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(gti.hwndActive)),
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(gti.hwndFocus)),
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(gti.hwndCapture)),
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetForegroundWindow())),
+                static_cast<unsigned long>(gti.flags));
     EnumChildWindows(main, PrintChild, reinterpret_cast<LPARAM>("child"));
     // Message boxes of the same program, with their texts and buttons.
     HWND box = nullptr;
