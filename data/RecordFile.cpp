@@ -97,11 +97,11 @@ class TExactTexts {
     }
 
     void AddTo(TStringListEx& sources) const {
-        std::vector<std::string> names;
+        std::vector<std::string_view> names;
         names.reserve(lines_.size());
         for (const TLine& line : lines_)
             names.emplace_back(reinterpret_cast<const char*>(line.bytes + 1), line.bytes[0]);
-        sources.AddCountedNames(names, counts_);
+        sources.AddCountedNames(std::span<const std::string_view>(names), counts_);
     }
 
   private:

@@ -56,6 +56,11 @@ class TCollator {
         ucol_setAttribute(col_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
         ucol_setAttribute(col_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
     }
+    explicit TCollator(const UCollator* original) {
+        UErrorCode status = U_ZERO_ERROR;
+        col_ = ucol_clone(original, &status);
+        if (U_FAILURE(status)) throw std::runtime_error("cannot copy the collator");
+    }
     ~TCollator() { ucol_close(col_); }
     TCollator(const TCollator&) = delete;
     TCollator& operator=(const TCollator&) = delete;
@@ -65,10 +70,14 @@ class TCollator {
     UCollator* col_ = nullptr;
 };
 
+// Each thread works with a copy of its own: ICU promises thread safety for cloning, not for
+// sharing one collator.
 const UCollator* Collator(bool matchCase) {
     static const TCollator ignoreCase(UCOL_SECONDARY);
     static const TCollator withCase(UCOL_TERTIARY);
-    return matchCase ? withCase.get() : ignoreCase.get();
+    thread_local const TCollator mineIgnoreCase(ignoreCase.get());
+    thread_local const TCollator mineWithCase(withCase.get());
+    return matchCase ? mineWithCase.get() : mineIgnoreCase.get();
 }
 
 } // namespace
@@ -79,18 +88,26 @@ int CompareLocale(std::string_view a, std::string_view b, bool matchCase) {
     return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
 }
 
-std::string LocaleSortKey(std::string_view text, bool matchCase) {
+void AppendLocaleSortKey(std::string_view text, bool matchCase, std::string& out) {
     TUtf16 u(text);
     const UCollator* col = Collator(matchCase);
     uint8_t buffer[256];
     int32_t n = ucol_getSortKey(col, u.data, u.length, buffer, sizeof buffer);
     if (n <= static_cast<int32_t>(sizeof buffer)) {
         // The key ends in a zero byte that memcmp order does not need.
-        return std::string(reinterpret_cast<const char*>(buffer), n > 0 ? n - 1 : 0);
+        out.append(reinterpret_cast<const char*>(buffer),
+                   n > 0 ? static_cast<std::size_t>(n - 1) : 0);
+        return;
     }
-    std::string key(static_cast<std::size_t>(n), '\0');
-    ucol_getSortKey(col, u.data, u.length, reinterpret_cast<uint8_t*>(key.data()), n);
-    key.pop_back();
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(n));
+    ucol_getSortKey(col, u.data, u.length, reinterpret_cast<uint8_t*>(out.data() + at), n);
+    out.pop_back();
+}
+
+std::string LocaleSortKey(std::string_view text, bool matchCase) {
+    std::string key;
+    AppendLocaleSortKey(text, matchCase, key);
     return key;
 }
 
