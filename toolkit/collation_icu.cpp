@@ -1,6 +1,7 @@
 // The locale-aware comparison on Linux: ICU's collator for the default locale, secondary strength
 // when case is ignored, tertiary when it counts. Blanks and punctuation stay significant
 // (ICU's default "non-ignorable" alternate handling is left as it is).
+#include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
@@ -21,6 +22,10 @@ constexpr char16_t Cp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+char16_t Widened(unsigned char c) {
+    return (c >= 0x80 && c < 0xA0) ? Cp1252High[c - 0x80] : static_cast<char16_t>(c);
+}
+
 struct TUtf16 {
     UChar small[128];
     std::unique_ptr<UChar[]> big;
@@ -33,14 +38,23 @@ struct TUtf16 {
             big.reset(new UChar[text.size()]);
             out = big.get();
         }
-        for (std::size_t k = 0; k < text.size(); ++k) {
-            unsigned char c = static_cast<unsigned char>(text[k]);
-            out[k] = (c >= 0x80 && c < 0xA0) ? Cp1252High[c - 0x80] : static_cast<UChar>(c);
-        }
+        for (std::size_t k = 0; k < text.size(); ++k)
+            out[k] = Widened(static_cast<unsigned char>(text[k]));
         data = out;
         length = static_cast<int32_t>(text.size());
     }
 };
+
+// A text is in FCD form, for which ICU compares correctly without its normalization check, when
+// no character in it starts with a combining mark. None of the characters the bytes widen to
+// does, so every text is; the check is kept should that ever not hold.
+bool EveryTextIsFcd() {
+    for (int c = 0; c < 256; ++c)
+        if (u_getIntPropertyValue(Widened(static_cast<unsigned char>(c)),
+                                  UCHAR_LEAD_CANONICAL_COMBINING_CLASS) != 0)
+            return false;
+    return true;
+}
 
 class TCollator {
   public:
@@ -54,7 +68,8 @@ class TCollator {
         if (U_FAILURE(status)) throw std::runtime_error("no collator for the default locale");
         ucol_setAttribute(col_, UCOL_STRENGTH, strength, &status);
         ucol_setAttribute(col_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-        ucol_setAttribute(col_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(col_, UCOL_NORMALIZATION_MODE, EveryTextIsFcd() ? UCOL_OFF : UCOL_ON,
+                          &status);
     }
     explicit TCollator(const UCollator* original) {
         UErrorCode status = U_ZERO_ERROR;
