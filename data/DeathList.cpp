@@ -27,6 +27,12 @@ int TDeathList::Add(const TKNVDeath& death) {
     return Count() - 1;
 }
 
+TKNVDeath* TDeathList::AddConstructed(std::size_t n) {
+    const std::size_t first = items_.size();
+    items_.resize(first + n);
+    return items_.data() + first;
+}
+
 void TDeathList::Clear() {
     while (!items_.empty())
         items_.pop_back();

@@ -14,6 +14,9 @@ class TDeathList {
     TKNVDeath& Item(int i);
     const TKNVDeath& Item(int i) const;
     int Add(const TKNVDeath& death);
+    // Adds n records as constructed and returns the first of them, for a loader to fill in
+    // place; the pointer holds until the list changes again.
+    TKNVDeath* AddConstructed(std::size_t n);
     void Reserve(int n) { items_.reserve(static_cast<std::size_t>(n)); }
     // Releases every record, last to first, and the memory that held them.
     void Clear();

@@ -96,27 +96,44 @@ struct TPart {
 // Texts that differ only in the case of ASCII letters nearly always compare equal, and checking
 // that against the first of them costs far less than a key; one that does not (a locale may tell
 // I from i) gets a key of its own. first[k] is the first text of k's folded spelling, or k.
+// Slots hold the hash's high half beside the index, so that a probe past another spelling seldom
+// reads that text; texts go in batches whose slots are fetched into the cache together.
 std::vector<std::uint32_t> FirstOfFold(std::span<const std::string_view> texts,
                                        std::span<const std::int32_t> counts) {
+    struct TSlot {
+        std::uint32_t tag = 0;
+        std::int32_t index = -1;
+    };
     std::vector<std::uint32_t> first(texts.size());
     std::size_t capacity = 16;
     while (capacity < texts.size() * 2)
         capacity *= 2;
-    std::vector<std::int32_t> slots(capacity, -1);
+    std::vector<TSlot> slots(capacity);
     const std::size_t mask = capacity - 1;
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-        first[k] = static_cast<std::uint32_t>(k);
-        if (counts[k] <= 0) continue;
-        for (std::size_t at = static_cast<std::size_t>(FoldedHash(texts[k])) & mask;;
-             at = (at + 1) & mask) {
-            const std::int32_t f = slots[at];
-            if (f < 0) {
-                slots[at] = static_cast<std::int32_t>(k);
-                break;
-            }
-            if (FoldedEqual(texts[static_cast<std::size_t>(f)], texts[k])) {
-                first[k] = static_cast<std::uint32_t>(f);
-                break;
+    constexpr std::size_t Batch = 16;
+    std::uint64_t hashes[Batch];
+    for (std::size_t from = 0; from < texts.size(); from += Batch) {
+        const std::size_t to = std::min(texts.size(), from + Batch);
+        for (std::size_t k = from; k < to; ++k) {
+            hashes[k - from] = FoldedHash(texts[k]);
+            __builtin_prefetch(&slots[static_cast<std::size_t>(hashes[k - from]) & mask]);
+        }
+        for (std::size_t k = from; k < to; ++k) {
+            first[k] = static_cast<std::uint32_t>(k);
+            if (counts[k] <= 0) continue;
+            const std::uint64_t h = hashes[k - from];
+            const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
+            for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
+                TSlot& slot = slots[at];
+                if (slot.index < 0) {
+                    slot = TSlot{tag, static_cast<std::int32_t>(k)};
+                    break;
+                }
+                if (slot.tag == tag &&
+                    FoldedEqual(texts[static_cast<std::size_t>(slot.index)], texts[k])) {
+                    first[k] = static_cast<std::uint32_t>(slot.index);
+                    break;
+                }
             }
         }
     }

@@ -174,12 +174,12 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
             return readFailure(file.LastError(), SystemText(file.LastError()));
         if (got != n * DeathRecordSize)
             return readFailure(0, "the file became shorter while it was read");
+        TKNVDeath* const added = deaths.AddConstructed(n);
         for (std::size_t k = 0; k < n; ++k) {
-            TKNVDeath death;
+            TKNVDeath& death = added[k];
             std::memcpy(&death.Rec, block.get() + k * DeathRecordSize, DeathRecordSize);
             death.Kind = Classify(death.Rec);
             death.RecNo = ++recNo;
-            deaths.Add(death);
             if (death.Kind == KindSource && !bulk) {
                 sources.AddCountedName(std::string(SourceText(death.Rec)));
             }
@@ -190,7 +190,6 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
             constexpr std::size_t Batch = 32;
             TExactTexts::TLine lines[Batch];
             std::uint64_t hashes[Batch];
-            const TKNVDeath* added = &deaths.Item(deaths.Count() - static_cast<int>(n));
             for (std::size_t k = 0; k < n;) {
                 std::size_t m = 0;
                 for (; k < n && m < Batch; ++k) {
