@@ -36,7 +36,7 @@ TKNVDeath* TDeathList::AddConstructed(std::size_t n) {
 void TDeathList::Clear() {
     while (!items_.empty())
         items_.pop_back();
-    std::vector<TKNVDeath>().swap(items_);
+    decltype(items_)().swap(items_);
 }
 
 std::string TDeathList::Label(int i) const {

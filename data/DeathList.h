@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/DeathRecord.h"
+#include "toolkit/TouchedMemory.h"
 
 namespace knv {
 
@@ -24,7 +25,9 @@ class TDeathList {
     std::string Label(int i) const;
 
   private:
-    std::vector<TKNVDeath> items_;
+    // A million records are 80 MB: their pages are faulted in on several threads when the list
+    // reserves room for a whole file.
+    std::vector<TKNVDeath, TTouchedAllocator<TKNVDeath>> items_;
 };
 
 } // namespace knv
