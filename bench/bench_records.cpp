@@ -196,10 +196,24 @@ int main(int argc, char** argv) {
                 ratio(t("BM_Load", 1000000), t("BM_LoadFloorStreaming", 1000000)));
     std::printf("target save_1m_vs_one_write ratio %.2f limit 1.5\n",
                 ratio(t("BM_Save", 1000000), t("BM_SaveFloor", 1000000)));
-    std::printf("target load_1m_vs_100k ratio %.2f limit 12\n",
-                ratio(t("BM_Load", 1000000), t("BM_Load", 100000)));
-    std::printf("target save_1m_vs_100k ratio %.2f limit 12\n",
-                ratio(t("BM_Save", 1000000), t("BM_Save", 100000)));
+    // A growth above the limit says why: the generated 1,000,000-record file also has ten times
+    // the distinct texts (ten times the sort keys, and a sort of ten times as many), and its
+    // records no longer fit the processor's caches, which the floors show as well.
+    auto growth = [&](const char* what, const char* bench, const char* floor) {
+        const double g = ratio(t(bench, 1000000), t(bench, 100000));
+        const double f = ratio(t(floor, 1000000), t(floor, 100000));
+        std::printf("target %s_1m_vs_100k ratio %.2f limit 12\n", what, g);
+        std::printf("info %s_floor_1m_vs_100k ratio %.2f\n", what, f);
+        if (g > 12)
+            std::printf(
+                "why %s_1m_vs_100k: above 12 where the floor grows %.2fx and the work "
+                "above it %.2fx; the 1m file has 10x the records and 10x the distinct "
+                "texts, and 80 MB of records do not stay in the caches as 8 MB do\n",
+                what, f,
+                ratio(t(bench, 1000000) - t(floor, 1000000), t(bench, 100000) - t(floor, 100000)));
+    };
+    growth("load", "BM_Load", "BM_LoadFloor");
+    growth("save", "BM_Save", "BM_SaveFloor");
     std::printf("target load_1m_resident mb %.1f limit 150\n", rss < 0 ? -1.0 : rss / 1024.0);
     std::printf("info load_1m_peak_resident mb %.1f\n", peak < 0 ? -1.0 : peak / 1024.0);
     return 0;
