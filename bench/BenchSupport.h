@@ -17,8 +17,9 @@ namespace knv::bench {
 // lines from a line-start search.
 // Every benchmark runs warm and repeated: iterations for at least 0.3 s are thrown away first
 // (a cold first load pays for page faults and cache misses a running program has paid already),
-// then five repetitions of at least 0.2 s each, so that even the slowest size is timed several
-// times and the best of them is kept. Flags given on the command line come later and win.
+// then five repetitions (each of the library's usual minimum time), so that even the slowest size
+// is timed several times and the best of them is kept. Flags given on the command line come later
+// and win.
 inline void InitBenchmarks(int argc, char** argv) {
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
@@ -26,9 +27,8 @@ inline void InitBenchmarks(int argc, char** argv) {
     static char noColour[] = "--benchmark_color=false";
     static char warmUp[] = "--benchmark_min_warmup_time=0.3";
     static char repetitions[] = "--benchmark_repetitions=5";
-    static char minTime[] = "--benchmark_min_time=0.2";
     args.assign(argv, argv + argc);
-    args.insert(args.begin() + 1, {noColour, warmUp, repetitions, minTime});
+    args.insert(args.begin() + 1, {noColour, warmUp, repetitions});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
 }
