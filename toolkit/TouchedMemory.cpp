@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <thread>
 #include <vector>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace knv {
 
@@ -14,8 +17,25 @@ constexpr std::size_t Page = 4096;
 constexpr std::size_t BytesPerThread = std::size_t{8} << 20;
 
 void TouchRange(volatile char* p, std::size_t bytes) {
+#if defined(_WIN32)
+    // Locking a range brings all its pages in with one call to the system instead of one fault
+    // per page; they stay in when it is unlocked. Small steps keep within the lock quota; a step
+    // that cannot be locked is touched page by page.
+    constexpr std::size_t Step = std::size_t{2} << 20;
+    for (std::size_t at = 0; at < bytes; at += Step) {
+        char* const from = const_cast<char*>(p) + at;
+        const std::size_t n = std::min(Step, bytes - at);
+        if (VirtualLock(from, n)) {
+            VirtualUnlock(from, n);
+            continue;
+        }
+        for (std::size_t k = 0; k < n; k += Page)
+            p[at + k] = 0;
+    }
+#else
     for (std::size_t at = 0; at < bytes; at += Page)
         p[at] = 0;
+#endif
 }
 
 } // namespace
