@@ -30,10 +30,31 @@ char FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
+// Eight bytes at a time, each of 'A' to 'Z' made lower case; bytes from 0x80 on stay as they
+// are. Texts that FoldedEqual calls equal hash alike.
+std::uint64_t FoldedWord(std::uint64_t w) {
+    constexpr std::uint64_t Ones = 0x0101010101010101ull;
+    const std::uint64_t low = w & (0x7F * Ones);
+    const std::uint64_t atLeastA = low + (0x80 - 'A') * Ones;
+    const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * Ones;
+    const std::uint64_t upper = atLeastA & ~pastZ & ~w & (0x80 * Ones);
+    return w | (upper >> 2);
+}
+
 std::uint64_t FoldedHash(std::string_view text) {
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    for (char c : text)
-        h = (h ^ static_cast<unsigned char>(FoldAscii(c))) * 0x100000001B3ull;
+    std::uint64_t h = 0xCBF29CE484222325ull ^ text.size();
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + at, 8);
+        h = (h ^ FoldedWord(w)) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 32;
+    }
+    if (at < text.size()) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, text.data() + at, text.size() - at);
+        h = (h ^ FoldedWord(w)) * 0x9E3779B97F4A7C15ull;
+    }
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     return h ^ (h >> 32);
