@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -79,9 +80,10 @@ void SortByKey(const std::string& arena, std::vector<TKeyed>& keyed, std::size_t
         unsigned char bytes[8] = {};
         std::memcpy(bytes, arena.data() + k.at + std::min<std::size_t>(depth, k.size),
                     std::min<std::size_t>(left, 8));
-        std::uint64_t chunk = 0;
-        for (unsigned char b : bytes)
-            chunk = (chunk << 8) | b;
+        std::uint64_t chunk;
+        std::memcpy(&chunk, bytes, 8);
+        // The first key byte in the highest place, as the integer compare needs.
+        if constexpr (std::endian::native == std::endian::little) chunk = __builtin_bswap64(chunk);
         k.chunk = chunk;
         k.tail = static_cast<std::uint32_t>(std::min<std::size_t>(left, 9));
     }

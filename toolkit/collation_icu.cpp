@@ -5,6 +5,7 @@
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -22,9 +23,17 @@ constexpr char16_t Cp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char16_t Widened(unsigned char c) {
+constexpr char16_t Widened(unsigned char c) {
     return (c >= 0x80 && c < 0xA0) ? Cp1252High[c - 0x80] : static_cast<char16_t>(c);
 }
+
+// Every byte's character, looked up once per byte while a text is widened.
+constexpr std::array<char16_t, 256> WidenedBytes = [] {
+    std::array<char16_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = Widened(static_cast<unsigned char>(c));
+    return table;
+}();
 
 struct TUtf16 {
     UChar small[128];
@@ -39,7 +48,7 @@ struct TUtf16 {
             out = big.get();
         }
         for (std::size_t k = 0; k < text.size(); ++k)
-            out[k] = Widened(static_cast<unsigned char>(text[k]));
+            out[k] = WidenedBytes[static_cast<unsigned char>(text[k])];
         data = out;
         length = static_cast<int32_t>(text.size());
     }
