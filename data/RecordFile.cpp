@@ -55,9 +55,11 @@ class TExactTexts {
         return line;
     }
 
+    // Over the words that hold the length byte and the characters: the rest is zero.
     static std::uint64_t Hash(const TLine& line) {
         std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (int w = 0; w < 8; ++w) {
+        const int words = (line.bytes[0] + 8) / 8;
+        for (int w = 0; w < words; ++w) {
             std::uint64_t v;
             std::memcpy(&v, line.bytes + 8 * w, 8);
             h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
