@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolkit/FileAccess.h"
+#include "toolkit/TouchedMemory.h"
 
 namespace knv {
 
@@ -125,9 +126,17 @@ class TExactTexts {
         }
     }
 
-    std::vector<TSlot> slots_;
-    std::vector<TLine> lines_;
-    std::vector<std::int32_t> counts_;
+    // On Windows a large table gets its fresh pages in a few calls instead of a fault each
+    // (under Wine a 1,000,000-record load took 40-60 ms less); natively, where freed memory
+    // mostly stays in the process, touching it first made the load slower.
+#if defined(_WIN32)
+    template <class T> using TTableAllocator = TTouchedAllocator<T>;
+#else
+    template <class T> using TTableAllocator = std::allocator<T>;
+#endif
+    std::vector<TSlot, TTableAllocator<TSlot>> slots_;
+    std::vector<TLine, TTableAllocator<TLine>> lines_;
+    std::vector<std::int32_t, TTableAllocator<std::int32_t>> counts_;
 };
 
 } // namespace

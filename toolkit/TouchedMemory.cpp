@@ -44,6 +44,13 @@ void TouchPages(void* p, std::size_t bytes) {
     const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t threads =
         std::clamp<std::size_t>(bytes / BytesPerThread, 1, std::min(cpus, 8u));
+#if defined(_WIN32)
+    // One lock of a block of a few megabytes still saves a fault per page.
+    if (threads < 2) {
+        if (bytes >= (std::size_t{1} << 20)) TouchRange(static_cast<char*>(p), bytes);
+        return;
+    }
+#endif
     if (threads < 2) return; // a small block: the writes that fill it fault in its pages
     char* const base = static_cast<char*>(p);
     const std::size_t share = (bytes / threads + Page - 1) / Page * Page;
