@@ -89,10 +89,11 @@ test: test-native test-sanitize test-win64 test-win32 dist
 run: win64
 	tools/run-editor $(B)/win64
 
-bench:
+# The native benchmarks, then the real program's open under Wine (the win64 build).
+bench: win64
 	cmake -S . -B $(B)/bench -DCMAKE_BUILD_TYPE=Release -DKNV_TESTS=OFF -DKNV_BENCH=ON
 	cmake --build $(B)/bench -j $(JOBS)
-	tools/run-bench $(B)/bench
+	tools/run-bench $(B)/bench $(B)/win64
 
 clean:
 	rm -rf $(B) dist

@@ -15,19 +15,28 @@ namespace knv::bench {
 // long-running program does, instead of paying first-touch page faults for every fresh block
 // (very slow on virtual machines). Colour codes are turned off: they would hide the "target"
 // lines from a line-start search.
+// Every benchmark runs warm and repeated: iterations for at least 0.3 s are thrown away first
+// (a cold first load pays for page faults and cache misses a running program has paid already),
+// then five repetitions (each of the library's usual minimum time), so that even the slowest size
+// is timed several times and the best of them is kept. Flags given on the command line come later
+// and win.
 inline void InitBenchmarks(int argc, char** argv) {
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     static std::vector<char*> args;
     static char noColour[] = "--benchmark_color=false";
+    static char warmUp[] = "--benchmark_min_warmup_time=0.3";
+    static char repetitions[] = "--benchmark_repetitions=5";
     args.assign(argv, argv + argc);
-    args.insert(args.begin() + 1, noColour);
+    args.insert(args.begin() + 1, {noColour, warmUp, repetitions});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
 }
 
-// Keeps each benchmark's best CPU time per iteration, by "function" or "function/args": on a
-// shared machine the best run is the one least disturbed by others.
+// Keeps each benchmark's best time per iteration, by "function" or "function/args": on a shared
+// machine the best run is the one least disturbed by others. The time is the CPU time, or the
+// wall time for a benchmark that asks for it (work on several threads); `cpu` keeps the CPU time
+// of every benchmark.
 class TBestTimes : public benchmark::ConsoleReporter {
   public:
     TBestTimes() : ConsoleReporter(OO_None) {}
@@ -36,13 +45,20 @@ class TBestTimes : public benchmark::ConsoleReporter {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
             const std::string name =
                 r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-            const double t = r.GetAdjustedCPUTime();
-            auto [it, added] = best.try_emplace(name, t);
-            if (!added && t < it->second) it->second = t;
+            const double wall = r.GetAdjustedRealTime(), processor = r.GetAdjustedCPUTime();
+            Keep(best, name, r.run_name.time_type.empty() ? processor : wall);
+            Keep(cpu, name, processor);
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> best;
+    std::map<std::string, double> cpu;
+
+  private:
+    static void Keep(std::map<std::string, double>& times, const std::string& name, double t) {
+        auto [it, added] = times.try_emplace(name, t);
+        if (!added && t < it->second) it->second = t;
+    }
 };
 
 } // namespace knv::bench

@@ -27,10 +27,16 @@ int TDeathList::Add(const TKNVDeath& death) {
     return Count() - 1;
 }
 
+TKNVDeath* TDeathList::AddConstructed(std::size_t n) {
+    const std::size_t first = items_.size();
+    items_.resize(first + n);
+    return items_.data() + first;
+}
+
 void TDeathList::Clear() {
     while (!items_.empty())
         items_.pop_back();
-    std::vector<TKNVDeath>().swap(items_);
+    decltype(items_)().swap(items_);
 }
 
 std::string TDeathList::Label(int i) const {

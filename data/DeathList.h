@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/DeathRecord.h"
+#include "toolkit/TouchedMemory.h"
 
 namespace knv {
 
@@ -14,6 +15,9 @@ class TDeathList {
     TKNVDeath& Item(int i);
     const TKNVDeath& Item(int i) const;
     int Add(const TKNVDeath& death);
+    // Adds n records as constructed and returns the first of them, for a loader to fill in
+    // place; the pointer holds until the list changes again.
+    TKNVDeath* AddConstructed(std::size_t n);
     void Reserve(int n) { items_.reserve(static_cast<std::size_t>(n)); }
     // Releases every record, last to first, and the memory that held them.
     void Clear();
@@ -21,7 +25,9 @@ class TDeathList {
     std::string Label(int i) const;
 
   private:
-    std::vector<TKNVDeath> items_;
+    // A million records are 80 MB: their pages are faulted in on several threads when the list
+    // reserves room for a whole file.
+    std::vector<TKNVDeath, TTouchedAllocator<TKNVDeath>> items_;
 };
 
 } // namespace knv

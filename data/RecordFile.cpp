@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "toolkit/FileAccess.h"
+#include "toolkit/TouchedMemory.h"
 
 namespace knv {
 
@@ -55,9 +56,11 @@ class TExactTexts {
         return line;
     }
 
+    // Over the words that hold the length byte and the characters: the rest is zero.
     static std::uint64_t Hash(const TLine& line) {
         std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (int w = 0; w < 8; ++w) {
+        const int words = (line.bytes[0] + 8) / 8;
+        for (int w = 0; w < words; ++w) {
             std::uint64_t v;
             std::memcpy(&v, line.bytes + 8 * w, 8);
             h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
@@ -97,11 +100,11 @@ class TExactTexts {
     }
 
     void AddTo(TStringListEx& sources) const {
-        std::vector<std::string> names;
+        std::vector<std::string_view> names;
         names.reserve(lines_.size());
         for (const TLine& line : lines_)
             names.emplace_back(reinterpret_cast<const char*>(line.bytes + 1), line.bytes[0]);
-        sources.AddCountedNames(names, counts_);
+        sources.AddCountedNames(std::span<const std::string_view>(names), counts_);
     }
 
   private:
@@ -123,9 +126,17 @@ class TExactTexts {
         }
     }
 
-    std::vector<TSlot> slots_;
-    std::vector<TLine> lines_;
-    std::vector<std::int32_t> counts_;
+    // On Windows a large table gets its fresh pages in a few calls instead of a fault each
+    // (under Wine a 1,000,000-record load took 40-60 ms less); natively, where freed memory
+    // mostly stays in the process, touching it first made the load slower.
+#if defined(_WIN32)
+    template <class T> using TTableAllocator = TTouchedAllocator<T>;
+#else
+    template <class T> using TTableAllocator = std::allocator<T>;
+#endif
+    std::vector<TSlot, TTableAllocator<TSlot>> slots_;
+    std::vector<TLine, TTableAllocator<TLine>> lines_;
+    std::vector<std::int32_t, TTableAllocator<std::int32_t>> counts_;
 };
 
 } // namespace
@@ -174,12 +185,12 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
             return readFailure(file.LastError(), SystemText(file.LastError()));
         if (got != n * DeathRecordSize)
             return readFailure(0, "the file became shorter while it was read");
+        TKNVDeath* const added = deaths.AddConstructed(n);
         for (std::size_t k = 0; k < n; ++k) {
-            TKNVDeath death;
+            TKNVDeath& death = added[k];
             std::memcpy(&death.Rec, block.get() + k * DeathRecordSize, DeathRecordSize);
             death.Kind = Classify(death.Rec);
             death.RecNo = ++recNo;
-            deaths.Add(death);
             if (death.Kind == KindSource && !bulk) {
                 sources.AddCountedName(std::string(SourceText(death.Rec)));
             }
@@ -190,7 +201,6 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
             constexpr std::size_t Batch = 32;
             TExactTexts::TLine lines[Batch];
             std::uint64_t hashes[Batch];
-            const TKNVDeath* added = &deaths.Item(deaths.Count() - static_cast<int>(n));
             for (std::size_t k = 0; k < n;) {
                 std::size_t m = 0;
                 for (; k < n && m < Batch; ++k) {

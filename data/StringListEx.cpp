@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/LocaleGroups.h"
 #include "toolkit/Collation.h"
 
 namespace knv {
@@ -39,166 +40,52 @@ int TStringListEx::AddCountedEntry(std::string text, std::int32_t nameLength) {
     return index;
 }
 
-namespace {
-
-// A text's sort key, by its place in one shared buffer, with the eight key bytes that the sort
-// compares at the current depth.
-struct TKeyed {
-    std::uint64_t chunk;
-    std::uint32_t tail; // key bytes left from the depth: 0 to 8, or 9 for more than 8
-    std::uint32_t text;
-    std::size_t at;
-    std::size_t size;
-    std::int64_t count; // of the text and of those found equal to it before keys were made
-};
-
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-std::uint64_t FoldedHash(std::string_view text) {
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    for (char c : text)
-        h = (h ^ static_cast<unsigned char>(FoldAscii(c))) * 0x100000001B3ull;
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 32);
-}
-
-bool FoldedEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
-
-bool SameKey(const std::string& arena, const TKeyed& a, const TKeyed& b) {
-    return a.size == b.size && std::memcmp(arena.data() + a.at, arena.data() + b.at, a.size) == 0;
-}
-
-// Orders [from, to) by key bytes from depth on, ties by text index. Sort keys of similar texts
-// share long prefixes; comparing eight bytes at a time, held next to the index, keeps each
-// comparison one integer compare instead of a walk through both keys.
-void SortByKey(const std::string& arena, std::vector<TKeyed>& keyed, std::size_t from,
-               std::size_t to, std::size_t depth) {
-    if (to - from < 2) return;
-    for (std::size_t i = from; i < to; ++i) {
-        TKeyed& k = keyed[i];
-        std::size_t left = k.size > depth ? k.size - depth : 0;
-        unsigned char bytes[8] = {};
-        std::memcpy(bytes, arena.data() + k.at + std::min(depth, k.size),
-                    std::min<std::size_t>(left, 8));
-        std::uint64_t chunk = 0;
-        for (unsigned char b : bytes)
-            chunk = (chunk << 8) | b;
-        k.chunk = chunk;
-        k.tail = static_cast<std::uint32_t>(std::min<std::size_t>(left, 9));
-    }
-    std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(from),
-              keyed.begin() + static_cast<std::ptrdiff_t>(to),
-              [](const TKeyed& a, const TKeyed& b) {
-                  if (a.chunk != b.chunk) return a.chunk < b.chunk;
-                  if (a.tail != b.tail) return a.tail < b.tail;
-                  return a.text < b.text;
-              });
-    for (std::size_t run = from; run < to;) {
-        std::size_t end = run + 1;
-        while (end < to && keyed[end].chunk == keyed[run].chunk &&
-               keyed[end].tail == keyed[run].tail)
-            ++end;
-        // Equal chunks that end the key are equal keys, already in text order.
-        if (keyed[run].tail == 9) SortByKey(arena, keyed, run, end, depth + 8);
-        run = end;
-    }
-}
-
-} // namespace
-
 void TStringListEx::AddCountedMany(std::span<const std::string> texts,
                                    std::span<const std::int32_t> counts) {
-    AddCountedBulk(texts, counts, false);
+    std::vector<std::string_view> views(texts.begin(), texts.end());
+    AddCountedBulk(views, counts, false);
 }
 
 void TStringListEx::AddCountedNames(std::span<const std::string> names,
                                     std::span<const std::int32_t> counts) {
-    std::vector<std::string> texts;
-    texts.reserve(names.size());
-    for (const std::string& n : names) {
-        std::string t;
-        t.reserve(n.size() + 1);
-        t.append(n).push_back(NameValueSeparator());
-        texts.push_back(std::move(t));
-    }
-    AddCountedBulk(texts, counts, true);
+    std::vector<std::string_view> views(names.begin(), names.end());
+    AddCountedBulk(views, counts, true);
 }
 
-// With lastByteEndsName each text is a name followed by one separator, and the entry is named
-// by all of the text before that last byte.
-void TStringListEx::AddCountedBulk(std::span<const std::string> texts,
-                                   std::span<const std::int32_t> counts, bool lastByteEndsName) {
-    auto nameLength = [&](const std::string& t) {
-        return lastByteEndsName ? static_cast<std::int32_t>(t.size()) - 1 : -1;
+void TStringListEx::AddCountedNames(std::span<const std::string_view> names,
+                                    std::span<const std::int32_t> counts) {
+    AddCountedBulk(names, counts, true);
+}
+
+// With areNames each text is a name: its entry is the name followed by the separator, and is
+// named by all of the name.
+void TStringListEx::AddCountedBulk(std::span<const std::string_view> texts,
+                                   std::span<const std::int32_t> counts, bool areNames) {
+    auto entryText = [&](std::string_view t) {
+        std::string text;
+        text.reserve(t.size() + (areNames ? 1 : 0));
+        text.append(t);
+        if (areNames) text.push_back(NameValueSeparator());
+        return text;
+    };
+    auto nameLength = [&](std::string_view t) {
+        return areNames ? static_cast<std::int32_t>(t.size()) : -1;
     };
     if (!(Sorted() && Duplicates() == TDuplicates::dupIgnore && Count() == 0)) {
         for (std::size_t k = 0; k < texts.size(); ++k)
             for (std::int32_t c = 0; c < counts[k]; ++c)
-                AddCountedEntry(texts[k], nameLength(texts[k]));
+                AddCountedEntry(entryText(texts[k]), nameLength(texts[k]));
         return;
     }
-    // Texts with equal keys compare equal, so they share one entry named by the first of them;
-    // the entries then stand in key order, which is the comparison's order. Texts that differ
-    // only in the case of ASCII letters nearly always compare equal, and checking that against
-    // the first of them costs far less than a key; one that does not (a locale may tell I from i)
-    // gets a key of its own.
-    std::string arena;
-    arena.reserve(texts.size() * 48);
-    std::vector<TKeyed> keyed;
-    keyed.reserve(texts.size());
-    const bool fold = !CaseSensitive();
-    std::size_t capacity = 16;
-    while (capacity < texts.size() * 2)
-        capacity *= 2;
-    // Index into keyed of the first text of each ASCII case-folded spelling, or -1.
-    std::vector<std::int32_t> firstOfFold(fold ? capacity : 0, -1);
-    // True when text k compared equal to the first text of its folded spelling and was counted
-    // there; otherwise slot is where a new first text of that spelling goes, if any.
-    auto countedWithFirst = [&](std::size_t k, std::int32_t*& slot) {
-        std::size_t mask = capacity - 1;
-        for (std::size_t at = static_cast<std::size_t>(FoldedHash(texts[k])) & mask;;
-             at = (at + 1) & mask) {
-            std::int32_t f = firstOfFold[at];
-            if (f < 0) {
-                slot = &firstOfFold[at];
-                return false;
-            }
-            TKeyed& first = keyed[static_cast<std::size_t>(f)];
-            if (!FoldedEqual(texts[first.text], texts[k])) continue;
-            if (CompareLocale(texts[first.text], texts[k], CaseSensitive()) != 0) return false;
-            first.count += counts[k];
-            return true;
-        }
-    };
-    for (std::size_t k = 0; k < texts.size(); ++k) {
-        if (counts[k] <= 0) continue;
-        std::int32_t* slot = nullptr;
-        if (fold && countedWithFirst(k, slot)) continue;
-        std::size_t at = arena.size();
-        arena += LocaleSortKey(texts[k], CaseSensitive());
-        if (slot) *slot = static_cast<std::int32_t>(keyed.size());
-        keyed.push_back(
-            TKeyed{0, 0, static_cast<std::uint32_t>(k), at, arena.size() - at, counts[k]});
-    }
-    SortByKey(arena, keyed, 0, keyed.size(), 0);
-    items_.reserve(keyed.size());
-    for (std::size_t g = 0; g < keyed.size();) {
-        // A run of equal keys: the texts appear in it in their given order.
-        std::size_t end = g + 1;
-        std::int64_t count = keyed[g].count;
-        while (end < keyed.size() && SameKey(arena, keyed[g], keyed[end]))
-            count += keyed[end++].count;
-        const std::string& text = texts[keyed[g].text];
-        items_.push_back(TEntry{text, static_cast<std::intptr_t>(count), nameLength(text)});
-        g = end;
+    // Texts that compare equal share one entry named by the first of them; the groups come in
+    // the comparison's order. Names are compared as their entries' texts, separator and all.
+    const char separator[1] = {NameValueSeparator()};
+    const std::vector<TLocaleGroup> groups = GroupByLocale(
+        texts, counts, CaseSensitive(), std::string_view(separator, areNames ? 1 : 0));
+    items_.reserve(groups.size());
+    for (const TLocaleGroup& g : groups) {
+        const std::string_view t = texts[g.first];
+        items_.push_back(TEntry{entryText(t), static_cast<std::intptr_t>(g.count), nameLength(t)});
     }
     EntriesChanged();
 }

@@ -29,6 +29,8 @@ class TStringListEx : public TStringList {
     int AddCountedName(const std::string& name);
     // AddCountedMany of the names so, each followed by ValueSeparator.
     void AddCountedNames(std::span<const std::string> names, std::span<const std::int32_t> counts);
+    void AddCountedNames(std::span<const std::string_view> names,
+                         std::span<const std::int32_t> counts);
 
     std::int32_t CountOf(int i) const { return static_cast<std::int32_t>(Objects(i)); }
     std::string EntryName(int i) const;
@@ -46,8 +48,8 @@ class TStringListEx : public TStringList {
 
   private:
     int AddCountedEntry(std::string text, std::int32_t nameLength);
-    void AddCountedBulk(std::span<const std::string> texts, std::span<const std::int32_t> counts,
-                        bool lastByteEndsName);
+    void AddCountedBulk(std::span<const std::string_view> texts,
+                        std::span<const std::int32_t> counts, bool areNames);
     // Sort key of each entry's name -> the entries with that name, ascending. Built on the first
     // FindName and kept in step with text changes; dropped when entries move.
     mutable std::unordered_map<std::string, std::vector<int>> nameIndex_;

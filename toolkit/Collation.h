@@ -14,5 +14,9 @@ int CompareLocale(std::string_view a, std::string_view b, bool matchCase);
 // A byte string whose memcmp order (std::string comparison) equals CompareLocale's order:
 // keys are equal exactly when the texts compare equal.
 std::string LocaleSortKey(std::string_view text, bool matchCase);
+// The same key appended to out, without a string of its own.
+void AppendLocaleSortKey(std::string_view text, bool matchCase, std::string& out);
+
+// Both functions may be called from several threads at once.
 
 } // namespace knv

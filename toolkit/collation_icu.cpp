@@ -1,9 +1,11 @@
 // The locale-aware comparison on Linux: ICU's collator for the default locale, secondary strength
 // when case is ignored, tertiary when it counts. Blanks and punctuation stay significant
 // (ICU's default "non-ignorable" alternate handling is left as it is).
+#include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -21,6 +23,18 @@ constexpr char16_t Cp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+constexpr char16_t Widened(unsigned char c) {
+    return (c >= 0x80 && c < 0xA0) ? Cp1252High[c - 0x80] : static_cast<char16_t>(c);
+}
+
+// Every byte's character, looked up once per byte while a text is widened.
+constexpr std::array<char16_t, 256> WidenedBytes = [] {
+    std::array<char16_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = Widened(static_cast<unsigned char>(c));
+    return table;
+}();
+
 struct TUtf16 {
     UChar small[128];
     std::unique_ptr<UChar[]> big;
@@ -33,14 +47,23 @@ struct TUtf16 {
             big.reset(new UChar[text.size()]);
             out = big.get();
         }
-        for (std::size_t k = 0; k < text.size(); ++k) {
-            unsigned char c = static_cast<unsigned char>(text[k]);
-            out[k] = (c >= 0x80 && c < 0xA0) ? Cp1252High[c - 0x80] : static_cast<UChar>(c);
-        }
+        for (std::size_t k = 0; k < text.size(); ++k)
+            out[k] = WidenedBytes[static_cast<unsigned char>(text[k])];
         data = out;
         length = static_cast<int32_t>(text.size());
     }
 };
+
+// A text is in FCD form, for which ICU compares correctly without its normalization check, when
+// no character in it starts with a combining mark. None of the characters the bytes widen to
+// does, so every text is; the check is kept should that ever not hold.
+bool EveryTextIsFcd() {
+    for (int c = 0; c < 256; ++c)
+        if (u_getIntPropertyValue(Widened(static_cast<unsigned char>(c)),
+                                  UCHAR_LEAD_CANONICAL_COMBINING_CLASS) != 0)
+            return false;
+    return true;
+}
 
 class TCollator {
   public:
@@ -54,7 +77,13 @@ class TCollator {
         if (U_FAILURE(status)) throw std::runtime_error("no collator for the default locale");
         ucol_setAttribute(col_, UCOL_STRENGTH, strength, &status);
         ucol_setAttribute(col_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
-        ucol_setAttribute(col_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(col_, UCOL_NORMALIZATION_MODE, EveryTextIsFcd() ? UCOL_OFF : UCOL_ON,
+                          &status);
+    }
+    explicit TCollator(const UCollator* original) {
+        UErrorCode status = U_ZERO_ERROR;
+        col_ = ucol_clone(original, &status);
+        if (U_FAILURE(status)) throw std::runtime_error("cannot copy the collator");
     }
     ~TCollator() { ucol_close(col_); }
     TCollator(const TCollator&) = delete;
@@ -65,10 +94,14 @@ class TCollator {
     UCollator* col_ = nullptr;
 };
 
+// Each thread works with a copy of its own: ICU promises thread safety for cloning, not for
+// sharing one collator.
 const UCollator* Collator(bool matchCase) {
     static const TCollator ignoreCase(UCOL_SECONDARY);
     static const TCollator withCase(UCOL_TERTIARY);
-    return matchCase ? withCase.get() : ignoreCase.get();
+    thread_local const TCollator mineIgnoreCase(ignoreCase.get());
+    thread_local const TCollator mineWithCase(withCase.get());
+    return matchCase ? mineWithCase.get() : mineIgnoreCase.get();
 }
 
 } // namespace
@@ -79,18 +112,26 @@ int CompareLocale(std::string_view a, std::string_view b, bool matchCase) {
     return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
 }
 
-std::string LocaleSortKey(std::string_view text, bool matchCase) {
+void AppendLocaleSortKey(std::string_view text, bool matchCase, std::string& out) {
     TUtf16 u(text);
     const UCollator* col = Collator(matchCase);
     uint8_t buffer[256];
     int32_t n = ucol_getSortKey(col, u.data, u.length, buffer, sizeof buffer);
     if (n <= static_cast<int32_t>(sizeof buffer)) {
         // The key ends in a zero byte that memcmp order does not need.
-        return std::string(reinterpret_cast<const char*>(buffer), n > 0 ? n - 1 : 0);
+        out.append(reinterpret_cast<const char*>(buffer),
+                   n > 0 ? static_cast<std::size_t>(n - 1) : 0);
+        return;
     }
-    std::string key(static_cast<std::size_t>(n), '\0');
-    ucol_getSortKey(col, u.data, u.length, reinterpret_cast<uint8_t*>(key.data()), n);
-    key.pop_back();
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(n));
+    ucol_getSortKey(col, u.data, u.length, reinterpret_cast<uint8_t*>(out.data() + at), n);
+    out.pop_back();
+}
+
+std::string LocaleSortKey(std::string_view text, bool matchCase) {
+    std::string key;
+    AppendLocaleSortKey(text, matchCase, key);
     return key;
 }
 

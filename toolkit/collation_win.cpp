@@ -64,7 +64,9 @@ int CompareInLocale(LCID locale, std::string_view a, std::string_view b, bool ma
     return r - CSTR_EQUAL;
 }
 
-std::string SortKeyInLocale(LCID locale, std::string_view text, bool matchCase) {
+namespace {
+
+void AppendSortKeyInLocale(LCID locale, std::string_view text, bool matchCase, std::string& out) {
     const DWORD flags = LCMAP_SORTKEY | Flags(matchCase);
     const Wide w(text);
     // A zero length is refused; the empty text is passed as a terminated one instead.
@@ -73,17 +75,24 @@ std::string SortKeyInLocale(LCID locale, std::string_view text, bool matchCase) 
     char buffer[512];
     int n = LCMapStringW(locale, flags, w.Data(), srcLen, reinterpret_cast<LPWSTR>(buffer),
                          sizeof buffer);
-    std::string key;
+    const std::size_t at = out.size();
     if (n > 0) {
-        key.assign(buffer, static_cast<std::size_t>(n));
+        out.append(buffer, static_cast<std::size_t>(n));
     } else {
         n = LCMapStringW(locale, flags, w.Data(), srcLen, nullptr, 0);
         if (n <= 0) throw std::runtime_error("LCMapStringW failed");
-        key.resize(static_cast<std::size_t>(n));
-        LCMapStringW(locale, flags, w.Data(), srcLen, reinterpret_cast<LPWSTR>(key.data()), n);
+        out.resize(at + static_cast<std::size_t>(n));
+        LCMapStringW(locale, flags, w.Data(), srcLen, reinterpret_cast<LPWSTR>(out.data() + at), n);
     }
     // The key ends in a zero byte that the byte order does not need.
-    if (!key.empty() && key.back() == '\0') key.pop_back();
+    if (out.size() > at && out.back() == '\0') out.pop_back();
+}
+
+} // namespace
+
+std::string SortKeyInLocale(LCID locale, std::string_view text, bool matchCase) {
+    std::string key;
+    AppendSortKeyInLocale(locale, text, matchCase, key);
     return key;
 }
 
@@ -93,6 +102,10 @@ int CompareLocale(std::string_view a, std::string_view b, bool matchCase) {
 
 std::string LocaleSortKey(std::string_view text, bool matchCase) {
     return SortKeyInLocale(LOCALE_USER_DEFAULT, text, matchCase);
+}
+
+void AppendLocaleSortKey(std::string_view text, bool matchCase, std::string& out) {
+    AppendSortKeyInLocale(LOCALE_USER_DEFAULT, text, matchCase, out);
 }
 
 } // namespace knv

@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
 """GUI benchmark of KNVSourceEdit.exe under Wine: opens a generated DEATHS.DTA (1,000,000 records,
-about 100,000 distinct texts by default) in the real program and measures from confirming the
-folder in the picker to the status "N Sources Displayed.", then a Search and a Clear Results
-(each refills the grid). Times include the probe's polling (about 0.3 s per look).
+100,000 distinct texts by default, the file bench_records loads) in the real program, several
+times, each in a fresh program. knv-probe --time-open times each open from inside one process:
+from the folder picker going away (the folder confirmed) to the status "N Sources Displayed.",
+polling every millisecond. The same file is also loaded by knv-load natively and under Wine, so
+that the open can be set against the native load and Wine's share of it seen.
 
 Usage: xvfb-run -a -s "-screen 0 1280x1024x24" bench/gui/gui_open_bench.py WIN64_BUILD_DIR
-       [records] [distinct]
+       NATIVE_KNV_LOAD [records] [distinct] [runs]
 """
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
-import time
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -19,6 +23,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "gui"))
 import knvgui  # noqa: E402
 
 TITLE = "KNV Source Editor"
+SUFFIX = " Sources Displayed."
 
 
 def generator(build):
@@ -38,12 +43,60 @@ def generator(build):
     return gen
 
 
+def best_load_ms(command):
+    """Runs knv-load and returns its best time in ms."""
+    with tempfile.TemporaryFile(mode="w+") as out:
+        subprocess.run(command, stdout=out, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                       check=True, timeout=600)
+        out.seek(0)
+        text = out.read()
+    m = re.search(r"^best_ms ([0-9.]+)", text, re.M)
+    if not m:
+        raise AssertionError("no time from %s: %s" % (command[0], text))
+    return float(m.group(1))
+
+
+def timed_open(exe, probe, folder_name):
+    """One open in a fresh program: the time in ms and the status text it ended on."""
+    app = knvgui.WineApp(exe, probe, TITLE)
+    try:
+        app.start()
+        app.key("ctrl+o")
+        knvgui.wait_for(lambda: any(b["text"] == "Browse for Folder" for b in app.snapshot().boxes),
+                        "the folder picker")
+        app.key("shift+Tab", "Right")
+        app.type(folder_name)
+        with tempfile.NamedTemporaryFile(mode="w+", encoding="latin-1") as out:
+            timer = subprocess.Popen([knvgui.WINE_RUN, probe, "--time-open", TITLE, SUFFIX],
+                                     stdout=out, stderr=subprocess.DEVNULL,
+                                     stdin=subprocess.DEVNULL)
+
+            def records():
+                with open(out.name, encoding="latin-1") as f:
+                    return [json.loads(x) for x in f.read().splitlines() if x.startswith("{")]
+
+            knvgui.wait_for(lambda: any(r["kind"] == "ready" for r in records()),
+                            "the probe's timer")
+            app.key("Return")
+            timer.wait(timeout=600)
+            timing = next((r for r in records() if r["kind"] == "timing"), None)
+        if timing is None:
+            raise AssertionError("the probe timed nothing: %s" % records())
+        return timing["ms"], timing["text"], app
+    except BaseException:
+        app.kill()
+        raise
+
+
 def main():
     build = os.path.abspath(sys.argv[1])
-    records = int(sys.argv[2]) if len(sys.argv) > 2 else 1000000
-    distinct = int(sys.argv[3]) if len(sys.argv) > 3 else 100000
+    native_load = os.path.abspath(sys.argv[2])
+    records = int(sys.argv[3]) if len(sys.argv) > 3 else 1000000
+    distinct = int(sys.argv[4]) if len(sys.argv) > 4 else records // 10
+    runs = int(sys.argv[5]) if len(sys.argv) > 5 else 3
     exe = os.path.join(build, "app", "KNVSourceEdit.exe")
     probe = os.path.join(build, "tests", "gui", "probe", "knv-probe.exe")
+    wine_load = os.path.join(build, "bench", "load", "knv-load.exe")
     prefix = os.environ.get("WINEPREFIX") or os.path.join(ROOT, "build", "wineprefix")
 
     keepalive = subprocess.Popen([knvgui.WINE_RUN, "cmd", "/k"], stdin=subprocess.PIPE,
@@ -53,46 +106,29 @@ def main():
     folder_name = "knvbench-%d" % os.getpid()
     folder = os.path.join(prefix, "drive_c", folder_name)
     os.makedirs(folder)
-    app = knvgui.WineApp(exe, probe, TITLE)
     try:
         subprocess.run([generator(build), os.path.join(folder, "DEATHS.DTA"), str(records),
-                        str(distinct), "11"], check=True)
-        app.start()
+                        str(distinct), "42"], check=True)
+        native = best_load_ms([native_load, folder + "/", "5"])
+        print("info native_load_%d_records best_ms %.1f (knv-load, best of 5)" % (records, native))
+        under_wine = best_load_ms([knvgui.WINE_RUN, wine_load, "C:\\%s\\" % folder_name, "5"])
+        print("info wine_load_%d_records best_ms %.1f (knv-load.exe under Wine, best of 5)"
+              % (records, under_wine))
 
-        def status():
-            return app.snapshot().find("msctls_statusbar32")["text"]
-
-        app.key("ctrl+o")
-        knvgui.wait_for(lambda: any(b["text"] == "Browse for Folder" for b in app.snapshot().boxes),
-                        "the folder picker")
-        app.key("shift+Tab", "Right")
-        app.type(folder_name)
-        start = time.monotonic()
-        app.key("Return")
-        shown = knvgui.wait_for(
-            lambda: (lambda s: s if s.endswith(" Sources Displayed.") and s != "0 Sources Displayed."
-                     else None)(status()), "the loaded grid", timeout=600, interval=0.05)
-        opened = time.monotonic() - start
-        print("open %d records: %.2f s to \"%s\"" % (records, opened, shown))
-
-        app.key("alt+s")
-        app.type("a")
-        start = time.monotonic()
-        app.key("Return")
-        knvgui.wait_for(lambda: status() not in ("Searching...", shown), "the search",
-                        timeout=600, interval=0.05)
-        print("search \"a\": %.2f s to \"%s\"" % (time.monotonic() - start, status()))
-        start = time.monotonic()
-        app.key("Escape")
-        knvgui.wait_for(lambda: status() == shown, "Clear Results", timeout=600, interval=0.05)
-        print("clear results (refill of every row): %.2f s" % (time.monotonic() - start))
-        app.key("End")
-        start = time.monotonic()
-        app.key("Home")
-        app.snapshot()
-        print("End then Home answered within %.2f s (one probe)" % (time.monotonic() - start))
+        times = []
+        for run in range(runs):
+            ms, shown, app = timed_open(exe, probe, folder_name)
+            times.append(ms)
+            print("open %d records, run %d: %.1f ms to \"%s\"" % (records, run + 1, ms, shown))
+            sys.stdout.flush()
+            app.kill()
+        best = min(times)
+        print("info gui_open_%d_records best_ms %.1f runs %s" %
+              (records, best, " ".join("%.1f" % t for t in times)))
+        if records == 1000000:
+            print("target gui_open_1m_s seconds %.3f limit 0.4" % (best / 1000.0))
+            print("target gui_open_1m_vs_native_load ratio %.2f limit 2" % (best / native))
     finally:
-        app.kill()
         keepalive.kill()
         keepalive.wait()
         shutil.rmtree(folder, ignore_errors=True)

@@ -1,7 +1,12 @@
 // Reports, for the GUI tests, what a running program shows: its window and every child window
 // (class, id, text, enabled, visible, screen rectangle, focus) and any message box of the same
 // process, one JSON object per line. Usage: knv-probe "<window caption>"
+// For benchmarks it also times an open from inside one process: knv-probe --time-open
+// "<window caption>" "<status suffix>" waits for the program's dialog box (the folder picker),
+// says "ready", and measures from the moment the box goes away to the moment the status bar
+// shows a text that ends in the suffix (and is not a count of 0), polling every millisecond.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <windows.h>
 
@@ -59,9 +64,78 @@ BOOL CALLBACK PrintChild(HWND h, LPARAM kind) {
     return TRUE;
 }
 
+// The process's visible dialog box, or none.
+HWND BoxOf(DWORD pid) {
+    HWND box = nullptr;
+    while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(box, &owner);
+        if (owner == pid && IsWindowVisible(box)) return box;
+    }
+    return nullptr;
+}
+
+// Polls cond every millisecond for up to `seconds`; false on timeout.
+template <class F> bool PollFor(F cond, double seconds) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+    while (!cond()) {
+        if (GetTickCount64() > end) return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+int TimeOpen(const char* caption, const std::string& suffix) {
+    HWND main = nullptr;
+    if (!PollFor([&] { return (main = FindWindowA(nullptr, caption)) != nullptr; }, 60)) {
+        std::printf("{\"kind\": \"none\"}\n");
+        return 1;
+    }
+    DWORD pid = 0;
+    GetWindowThreadProcessId(main, &pid);
+    HWND box = nullptr;
+    HWND status = nullptr;
+    EnumChildWindows(
+        main,
+        [](HWND h, LPARAM found) {
+            if (ClassOf(h) != "msctls_statusbar32") return TRUE;
+            *reinterpret_cast<HWND*>(found) = h;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&status));
+    if (!status || !PollFor([&] { return (box = BoxOf(pid)) != nullptr; }, 60)) {
+        std::printf("{\"kind\": \"error\", \"text\": \"no status bar or no box\"}\n");
+        return 1;
+    }
+    std::printf("{\"kind\": \"ready\"}\n");
+    std::fflush(stdout);
+    LARGE_INTEGER freq, t0, t1;
+    QueryPerformanceFrequency(&freq);
+    if (!PollFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 600)) return 1;
+    QueryPerformanceCounter(&t0);
+    std::string text;
+    // The status bar answers once the program is back in its message loop; a text set during
+    // the open is read at once after it.
+    auto shown = [&] {
+        text = TextOf(status);
+        return text.size() > suffix.size() &&
+               text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+               text != "0" + suffix;
+    };
+    if (!PollFor(shown, 600)) return 1;
+    QueryPerformanceCounter(&t1);
+    std::printf("{\"kind\": \"timing\", \"ms\": %.1f, \"text\": %s}\n",
+                1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) /
+                    static_cast<double>(freq.QuadPart),
+                Json(text).c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--time-open") == 0) return TimeOpen(argv[2], argv[3]);
     if (argc < 2) {
         std::fprintf(stderr, "usage: knv-probe \"<window caption>\"\n");
         return 2;

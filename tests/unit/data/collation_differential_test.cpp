@@ -1,6 +1,7 @@
 // The counted list against the comparison itself, over texts of every byte from 1 to 255: a load
 // in bulk (sort keys) must end exactly as adding the texts one at a time by a binary search on
-// the comparison, and FindName (sort keys) must give what a scan by the comparison gives.
+// the comparison, on one thread or several, and FindName (sort keys) must give what a scan by the
+// comparison gives.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/LocaleGroups.h"
 #include "data/StringListEx.h"
 #include "toolkit/Collation.h"
 
@@ -142,6 +144,22 @@ TEST(CollationDifferential, BulkLoadAndFindNameAgreeWithTheComparison) {
 
         // Texts that differ in bytes were merged, so the cases did exercise the comparison.
         EXPECT_LT(ref.size(), std::set<std::string>(names.begin(), names.end()).size());
+
+        // The grouping behind the bulk load, with the texts shared out among any number of
+        // threads: the same groups, named by the same texts.
+        const std::vector<std::string_view> views(names.begin(), names.end());
+        const std::vector<std::int32_t> ones(names.size(), 1);
+        for (unsigned parts : {1u, 2u, 3u, 8u}) {
+            SCOPED_TRACE("parts " + std::to_string(parts));
+            const std::vector<TLocaleGroup> groups =
+                GroupByLocale(views, ones, false, std::string_view(&ValueSeparator, 1), parts);
+            ASSERT_EQ(groups.size(), ref.size());
+            for (std::size_t i = 0; i < groups.size(); ++i)
+                ASSERT_EQ(
+                    (TRefEntry{names[groups[i].first], static_cast<std::int32_t>(groups[i].count)}),
+                    ref[i])
+                    << "entry " << i;
+        }
 
         bulk.SetSorted(false);
         std::vector<std::string> probes = bases;

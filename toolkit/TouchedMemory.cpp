@@ -1,0 +1,67 @@
+// Touching the pages of a fresh block on several threads.
+#include "toolkit/TouchedMemory.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace knv {
+
+namespace {
+
+constexpr std::size_t Page = 4096;
+// Below this, a thread costs more than the faults it would take over.
+constexpr std::size_t BytesPerThread = std::size_t{8} << 20;
+
+void TouchRange(volatile char* p, std::size_t bytes) {
+#if defined(_WIN32)
+    // Locking a range brings all its pages in with one call to the system instead of one fault
+    // per page; they stay in when it is unlocked. Small steps keep within the lock quota; a step
+    // that cannot be locked is touched page by page.
+    constexpr std::size_t Step = std::size_t{2} << 20;
+    for (std::size_t at = 0; at < bytes; at += Step) {
+        char* const from = const_cast<char*>(p) + at;
+        const std::size_t n = std::min(Step, bytes - at);
+        if (VirtualLock(from, n)) {
+            VirtualUnlock(from, n);
+            continue;
+        }
+        for (std::size_t k = 0; k < n; k += Page)
+            p[at + k] = 0;
+    }
+#else
+    for (std::size_t at = 0; at < bytes; at += Page)
+        p[at] = 0;
+#endif
+}
+
+} // namespace
+
+void TouchPages(void* p, std::size_t bytes) {
+    const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads =
+        std::clamp<std::size_t>(bytes / BytesPerThread, 1, std::min(cpus, 8u));
+#if defined(_WIN32)
+    // One lock of a block of a few megabytes still saves a fault per page.
+    if (threads < 2) {
+        if (bytes >= (std::size_t{1} << 20)) TouchRange(static_cast<char*>(p), bytes);
+        return;
+    }
+#endif
+    if (threads < 2) return; // a small block: the writes that fill it fault in its pages
+    char* const base = static_cast<char*>(p);
+    const std::size_t share = (bytes / threads + Page - 1) / Page * Page;
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) {
+        const std::size_t from = std::min(bytes, t * share);
+        helpers.emplace_back(TouchRange, base + from, std::min(bytes, from + share) - from);
+    }
+    TouchRange(base, std::min(bytes, share));
+    for (std::thread& h : helpers)
+        h.join();
+}
+
+} // namespace knv
