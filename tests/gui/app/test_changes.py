@@ -46,9 +46,9 @@ class ChangesTest(test_app.ProgramTest):
 
     def shell_dialog(self, keys, title):
         """Opens a shell dialog (folder picker, Save, Open) with `keys` and waits until it shows.
-        The program is left to finish its work before and after: Wine's 32-bit shell, slowed
-        down by emulation, can deadlock when a dialog opens or closes while the previous one's
-        work still runs."""
+        The program is left to finish its work before and after: under emulation a dialog's own
+        start-up work takes seconds, and Wine's 32-bit shell can deadlock when the dialog is closed
+        in the middle of it (it deadlocks at other times too: see CMakeLists.txt)."""
         self.app.wait_idle()
         self.app.key(*keys)
         self.wait_box(title)
