@@ -64,9 +64,9 @@ BOOL CALLBACK PrintChild(HWND h, LPARAM kind) {
     return TRUE;
 }
 
-// The process's visible dialog box, or none.
-HWND BoxOf(DWORD pid) {
-    HWND box = nullptr;
+// The process's next visible dialog box after `after` (its first for none), or none.
+HWND NextBox(DWORD pid, HWND after = nullptr) {
+    HWND box = after;
     while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr) {
         DWORD owner = 0;
         GetWindowThreadProcessId(box, &owner);
@@ -103,7 +103,7 @@ int TimeOpen(const char* caption, const std::string& suffix) {
             return FALSE;
         },
         reinterpret_cast<LPARAM>(&status));
-    if (!status || !PollFor([&] { return (box = BoxOf(pid)) != nullptr; }, 60)) {
+    if (!status || !PollFor([&] { return (box = NextBox(pid)) != nullptr; }, 60)) {
         std::printf("{\"kind\": \"error\", \"text\": \"no status bar or no box\"}\n");
         return 1;
     }
@@ -162,11 +162,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long>(gti.flags));
     EnumChildWindows(main, PrintChild, reinterpret_cast<LPARAM>("child"));
     // Message boxes of the same program, with their texts and buttons.
-    HWND box = nullptr;
-    while ((box = FindWindowExA(nullptr, box, "#32770", nullptr)) != nullptr) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(box, &owner);
-        if (owner != pid || !IsWindowVisible(box)) continue;
+    for (HWND box = NextBox(pid); box; box = NextBox(pid, box)) {
         Print("box", box);
         EnumChildWindows(box, PrintChild, reinterpret_cast<LPARAM>("boxchild"));
     }
