@@ -31,17 +31,6 @@ char FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-// Eight bytes at a time, each of 'A' to 'Z' made lower case; bytes from 0x80 on stay as they
-// are. Texts that FoldedEqual calls equal hash alike.
-std::uint64_t FoldedWord(std::uint64_t w) {
-    constexpr std::uint64_t Ones = 0x0101010101010101ull;
-    const std::uint64_t low = w & (0x7F * Ones);
-    const std::uint64_t atLeastA = low + (0x80 - 'A') * Ones;
-    const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * Ones;
-    const std::uint64_t upper = atLeastA & ~pastZ & ~w & (0x80 * Ones);
-    return w | (upper >> 2);
-}
-
 std::uint64_t FoldedHash(std::string_view text) {
     std::uint64_t h = 0xCBF29CE484222325ull ^ text.size();
     std::size_t at = 0;
@@ -219,16 +208,26 @@ unsigned PartsFor(std::size_t n) {
 
 std::vector<TLocaleGroup> GroupByLocale(std::span<const std::string_view> texts,
                                         std::span<const std::int32_t> counts, bool matchCase,
-                                        std::string_view suffix, unsigned parts) {
+                                        std::string_view suffix, unsigned parts,
+                                        std::span<const std::uint32_t> foldFirsts) {
     const std::size_t n = texts.size();
     if (parts == 0) parts = PartsFor(n);
     parts = static_cast<unsigned>(std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(n, 1)));
 
+    // The separator that follows a name is a control character, which the comparison passes
+    // over: a suffix that weighs nothing on its own adds nothing to any text's key, so the texts
+    // are keyed without it (copying it onto each text cost time, and under Wine a key of a text
+    // ending in one took several times as long).
+    if (!suffix.empty() && CompareLocale(suffix, {}, matchCase) == 0) suffix = {};
+
+    // A text that is likely equal to an earlier one is compared with it, unless a key costs less.
     std::vector<std::uint32_t> first;
-    if (matchCase) {
+    if (matchCase || CompareCostsMoreThanKey()) {
         first.resize(n);
         for (std::size_t k = 0; k < n; ++k)
             first[k] = static_cast<std::uint32_t>(k);
+    } else if (foldFirsts.size() == n) {
+        first.assign(foldFirsts.begin(), foldFirsts.end());
     } else {
         first = FirstOfFold(texts, counts);
     }
@@ -238,7 +237,7 @@ std::vector<TLocaleGroup> GroupByLocale(std::span<const std::string_view> texts,
 
     std::vector<TPart> part(parts);
     for (TPart& p : part) {
-        p.arena.reserve(n / parts * 48);
+        p.arena.reserve(n / parts * 96); // ICU keys took 35 bytes a text here, Windows ones 77
         p.keyed.reserve(n / parts + TextsPerChunk);
     }
     std::atomic<std::size_t> nextChunk{0};

@@ -3,10 +3,12 @@
 #include "data/RecordFile.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "data/LocaleGroups.h"
 #include "toolkit/FileAccess.h"
 #include "toolkit/TouchedMemory.h"
 
@@ -32,38 +34,73 @@ TFileResult Failure(TFileResult::Status status, int code, const std::string& fir
 // Counts the source texts of a load by their exact bytes, so that each distinct text reaches the
 // counted list once with its number of records. Each distinct text is kept as one 64-byte line
 // (length byte, characters, zero padding), so a lookup compares two lines and never touches the
-// records; slots are 8 bytes, which keeps the table small enough to stay mostly in cache.
+// records; slots are 8 bytes, which keeps the table small enough to stay mostly in cache. A new
+// text is also looked up among the texts before it with the ASCII letters in lower case, so the
+// list learns the first text of each folded spelling, which the sort by the locale's comparison
+// uses, without a search of its own.
 class TExactTexts {
   public:
     struct alignas(64) TLine {
-        unsigned char bytes[64];
-        bool operator==(const TLine& o) const { return std::memcmp(bytes, o.bytes, 64) == 0; }
+        std::uint64_t words[8];
+        bool operator==(const TLine& o) const {
+            std::uint64_t diff = 0;
+            for (int w = 0; w < 8; ++w)
+                diff |= words[w] ^ o.words[w];
+            return diff == 0;
+        }
+        bool FoldedSame(const TLine& o) const {
+            for (int w = 0; w < 8; ++w)
+                if (FoldedWord(words[w]) != FoldedWord(o.words[w])) return false;
+            return true;
+        }
+        unsigned Length() const { return static_cast<unsigned>(words[0] & 0xFF); }
+        std::string_view Text() const {
+            return std::string_view(reinterpret_cast<const char*>(words) + 1, Length());
+        }
     };
+    static_assert(sizeof(TLine) == 64);
 
     explicit TExactTexts(std::size_t expected) {
         std::size_t capacity = 1024;
         while (capacity < expected / 4)
             capacity *= 2;
         slots_.assign(capacity, TSlot{});
-        lines_.reserve(std::min<std::size_t>(expected / 8 + 16, std::size_t{1} << 20));
+        foldSlots_.assign(capacity, TSlot{});
+        const std::size_t lines = std::min<std::size_t>(expected / 8 + 16, std::size_t{1} << 20);
+        lines_.reserve(lines);
+        counts_.reserve(lines);
+        foldFirsts_.reserve(lines);
     }
 
+    // The text of SourceText(rec) as a line. The length byte and the 60 character bytes are
+    // copied whole and what lies past the text is then cleared: a copy of a fixed size needs no
+    // call to the C library.
     static TLine LineOf(const TDeathRecord& rec) {
-        TLine line{};
-        std::string_view text = SourceText(rec);
-        line.bytes[0] = static_cast<unsigned char>(text.size());
-        std::memcpy(line.bytes + 1, text.data(), text.size());
+        static_assert(offsetof(TDeathRecord, SourceChars) ==
+                      offsetof(TDeathRecord, SourceLength) + 1);
+        TLine line;
+        line.words[7] = 0;
+        std::memcpy(line.words,
+                    reinterpret_cast<const unsigned char*>(&rec) +
+                        offsetof(TDeathRecord, SourceLength),
+                    1 + SourceCapacity);
+        const unsigned n = std::min<unsigned>(line.Length(), SourceCapacity);
+        line.words[0] = (line.words[0] & ~std::uint64_t{0xFF}) | n;
+        for (unsigned w = 0; w < 8; ++w) {
+            // Bytes 0 to n of the line are kept.
+            const unsigned keep = std::min(8u, n + 1 > 8 * w ? n + 1 - 8 * w : 0u);
+            line.words[w] &= keep == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * keep)) - 1;
+        }
         return line;
     }
 
-    // Over the words that hold the length byte and the characters: the rest is zero.
-    static std::uint64_t Hash(const TLine& line) {
+    // Over the words that hold the length byte and the characters, the ASCII letters folded to
+    // lower case or not.
+    template <bool Folded> static std::uint64_t Hash(const TLine& line) {
         std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        const int words = (line.bytes[0] + 8) / 8;
-        for (int w = 0; w < words; ++w) {
-            std::uint64_t v;
-            std::memcpy(&v, line.bytes + 8 * w, 8);
-            h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
+        const unsigned words = (line.Length() + 8) / 8;
+        for (unsigned w = 0; w < words; ++w) {
+            h = (h ^ (Folded ? FoldedWord(line.words[w]) : line.words[w])) * 0xBF58476D1CE4E5B9ull;
             h ^= h >> 31;
         }
         h *= 0x94D049BB133111EBull;
@@ -82,13 +119,15 @@ class TExactTexts {
 
     void Add(const TLine& line, std::uint64_t h) {
         const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
-        std::size_t mask = slots_.size() - 1;
+        const std::size_t mask = slots_.size() - 1;
         for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
             TSlot& slot = slots_[at];
             if (slot.index == Empty) {
-                slot = TSlot{tag, static_cast<std::uint32_t>(lines_.size())};
+                const auto index = static_cast<std::uint32_t>(lines_.size());
+                slot = TSlot{tag, index};
                 lines_.push_back(line);
                 counts_.push_back(1);
+                foldFirsts_.push_back(FoldFirst(line, index));
                 if (lines_.size() * 2 > slots_.size()) Grow();
                 return;
             }
@@ -99,12 +138,37 @@ class TExactTexts {
         }
     }
 
+    // Counts the texts of the records that have one. In batches: hash the batch and prefetch its
+    // slots, then the lines they name, so that the probes overlap their cache misses instead of
+    // waiting for one after another.
+    void AddRecords(const TKNVDeath* records, std::size_t n) {
+        constexpr std::size_t Batch = 32;
+        TLine lines[Batch];
+        std::uint64_t hashes[Batch];
+        for (std::size_t k = 0; k < n;) {
+            std::size_t m = 0;
+            for (; k < n && m < Batch; ++k) {
+                if (records[k].Kind != KindSource) continue;
+                lines[m] = LineOf(records[k].Rec);
+                hashes[m] = Hash<false>(lines[m]);
+                PrefetchSlot(hashes[m]);
+                ++m;
+            }
+            for (std::size_t j = 0; j < m; ++j)
+                PrefetchLine(hashes[j]);
+            for (std::size_t j = 0; j < m; ++j)
+                Add(lines[j], hashes[j]);
+        }
+    }
+
+    // Each text once with its count, in the order of the records they first appear in, with the
+    // first of each one's folded spelling.
     void AddTo(TStringListEx& sources) const {
         std::vector<std::string_view> names;
         names.reserve(lines_.size());
         for (const TLine& line : lines_)
-            names.emplace_back(reinterpret_cast<const char*>(line.bytes + 1), line.bytes[0]);
-        sources.AddCountedNames(std::span<const std::string_view>(names), counts_);
+            names.push_back(line.Text());
+        sources.AddCountedNames(std::span<const std::string_view>(names), counts_, foldFirsts_);
     }
 
   private:
@@ -113,16 +177,37 @@ class TExactTexts {
         std::uint32_t tag = 0;
         std::uint32_t index = Empty;
     };
-    // Walks the lines in order rather than the old slots: reading them is then sequential.
-    void Grow() {
-        slots_.assign(slots_.size() * 2, TSlot{});
-        std::size_t mask = slots_.size() - 1;
+
+    // The first line, index itself if none, that equals the new line at index once folded.
+    std::uint32_t FoldFirst(const TLine& line, std::uint32_t index) {
+        const std::uint64_t h = Hash<true>(line);
+        const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
+        const std::size_t mask = foldSlots_.size() - 1;
+        for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
+            TSlot& slot = foldSlots_[at];
+            if (slot.index == Empty) {
+                slot = TSlot{tag, index};
+                ++folds_;
+                if (folds_ * 2 > foldSlots_.size()) Rehash<true>(foldSlots_, foldSlots_.size() * 2);
+                return index;
+            }
+            if (slot.tag == tag && lines_[slot.index].FoldedSame(line)) return slot.index;
+        }
+    }
+
+    void Grow() { Rehash<false>(slots_, slots_.size() * 2); }
+
+    // Places every line that leads its slots again, in order: reading them is then sequential.
+    template <bool Folded, class Slots> void Rehash(Slots& slots, std::size_t capacity) {
+        slots.assign(capacity, TSlot{});
+        const std::size_t mask = capacity - 1;
         for (std::size_t i = 0; i < lines_.size(); ++i) {
-            std::uint64_t h = Hash(lines_[i]);
+            if (Folded && foldFirsts_.size() > i && foldFirsts_[i] != i) continue;
+            const std::uint64_t h = Hash<Folded>(lines_[i]);
             std::size_t at = static_cast<std::size_t>(h) & mask;
-            while (slots_[at].index != Empty)
+            while (slots[at].index != Empty)
                 at = (at + 1) & mask;
-            slots_[at] = TSlot{static_cast<std::uint32_t>(h >> 32), static_cast<std::uint32_t>(i)};
+            slots[at] = TSlot{static_cast<std::uint32_t>(h >> 32), static_cast<std::uint32_t>(i)};
         }
     }
 
@@ -135,8 +220,11 @@ class TExactTexts {
     template <class T> using TTableAllocator = std::allocator<T>;
 #endif
     std::vector<TSlot, TTableAllocator<TSlot>> slots_;
+    std::vector<TSlot, TTableAllocator<TSlot>> foldSlots_;
+    std::size_t folds_ = 0;
     std::vector<TLine, TTableAllocator<TLine>> lines_;
     std::vector<std::int32_t, TTableAllocator<std::int32_t>> counts_;
+    std::vector<std::uint32_t, TTableAllocator<std::uint32_t>> foldFirsts_;
 };
 
 } // namespace
@@ -195,27 +283,7 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
                 sources.AddCountedName(std::string(SourceText(death.Rec)));
             }
         }
-        if (bulk) {
-            // In batches: hash the batch and prefetch its slots, then the lines they name, so that
-            // the probes overlap their cache misses instead of waiting for one after another.
-            constexpr std::size_t Batch = 32;
-            TExactTexts::TLine lines[Batch];
-            std::uint64_t hashes[Batch];
-            for (std::size_t k = 0; k < n;) {
-                std::size_t m = 0;
-                for (; k < n && m < Batch; ++k) {
-                    if (added[k].Kind != KindSource) continue;
-                    lines[m] = TExactTexts::LineOf(added[k].Rec);
-                    hashes[m] = TExactTexts::Hash(lines[m]);
-                    texts.PrefetchSlot(hashes[m]);
-                    ++m;
-                }
-                for (std::size_t j = 0; j < m; ++j)
-                    texts.PrefetchLine(hashes[j]);
-                for (std::size_t j = 0; j < m; ++j)
-                    texts.Add(lines[j], hashes[j]);
-            }
-        }
+        if (bulk) texts.AddRecords(added, n);
         done += static_cast<std::int64_t>(n);
     }
     if (!file.Close()) return readFailure(file.LastError(), SystemText(file.LastError()));

@@ -31,6 +31,11 @@ class TStringListEx : public TStringList {
     void AddCountedNames(std::span<const std::string> names, std::span<const std::int32_t> counts);
     void AddCountedNames(std::span<const std::string_view> names,
                          std::span<const std::int32_t> counts);
+    // The same, given for each name the index of the first name that equals it once ASCII
+    // letters are made lower case (its own index if none comes before it).
+    void AddCountedNames(std::span<const std::string_view> names,
+                         std::span<const std::int32_t> counts,
+                         std::span<const std::uint32_t> foldFirsts);
 
     std::int32_t CountOf(int i) const { return static_cast<std::int32_t>(Objects(i)); }
     std::string EntryName(int i) const;
@@ -49,7 +54,8 @@ class TStringListEx : public TStringList {
   private:
     int AddCountedEntry(std::string text, std::int32_t nameLength);
     void AddCountedBulk(std::span<const std::string_view> texts,
-                        std::span<const std::int32_t> counts, bool areNames);
+                        std::span<const std::int32_t> counts, bool areNames,
+                        std::span<const std::uint32_t> foldFirsts = {});
     // Sort key of each entry's name -> the entries with that name, ascending. Built on the first
     // FindName and kept in step with text changes; dropped when entries move.
     mutable std::unordered_map<std::string, std::vector<int>> nameIndex_;

@@ -19,23 +19,19 @@ constexpr std::size_t BytesPerThread = std::size_t{8} << 20;
 void TouchRange(volatile char* p, std::size_t bytes) {
 #if defined(_WIN32)
     // Locking a range brings all its pages in with one call to the system instead of one fault
-    // per page; they stay in when it is unlocked. Small steps keep within the lock quota; a step
-    // that cannot be locked is touched page by page.
+    // per page; they stay in when it is unlocked. Small steps keep within the lock quota. A
+    // locked page may still be a shared zero page that faults again on its first write (Wine:
+    // 80 MB locked took 24 ms and the writes after it 130 ms more, locked and written here on two
+    // threads 95 ms in all), so each page is written too.
     constexpr std::size_t Step = std::size_t{2} << 20;
     for (std::size_t at = 0; at < bytes; at += Step) {
         char* const from = const_cast<char*>(p) + at;
         const std::size_t n = std::min(Step, bytes - at);
-        if (VirtualLock(from, n)) {
-            VirtualUnlock(from, n);
-            continue;
-        }
-        for (std::size_t k = 0; k < n; k += Page)
-            p[at + k] = 0;
+        if (VirtualLock(from, n)) VirtualUnlock(from, n);
     }
-#else
+#endif
     for (std::size_t at = 0; at < bytes; at += Page)
         p[at] = 0;
-#endif
 }
 
 } // namespace

@@ -108,4 +108,8 @@ void AppendLocaleSortKey(std::string_view text, bool matchCase, std::string& out
     AppendSortKeyInLocale(LOCALE_USER_DEFAULT, text, matchCase, out);
 }
 
+bool CompareCostsMoreThanKey() {
+    return true;
+}
+
 } // namespace knv

@@ -1,18 +1,22 @@
 // The counted list against the comparison itself, over texts of every byte from 1 to 255: a load
-// in bulk (sort keys) must end exactly as adding the texts one at a time by a binary search on
-// the comparison, on one thread or several, and FindName (sort keys) must give what a scan by the
-// comparison gives.
+// in bulk (sort keys), from a list of texts or from a record file, must end exactly as adding the
+// texts one at a time by a binary search on the comparison, on one thread or several, and
+// FindName (sort keys) must give what a scan by the comparison gives.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "data/LocaleGroups.h"
+#include "data/RecordFile.h"
 #include "data/StringListEx.h"
 #include "toolkit/Collation.h"
 
@@ -159,6 +163,46 @@ TEST(CollationDifferential, BulkLoadAndFindNameAgreeWithTheComparison) {
                     (TRefEntry{names[groups[i].first], static_cast<std::int32_t>(groups[i].count)}),
                     ref[i])
                     << "entry " << i;
+        }
+
+        // The same texts as the sources of a record file, each record's character area filled
+        // past its text: the loader counts texts by their bytes and learns the first of each
+        // spelling that differs only in ASCII case on the way.
+        {
+            std::vector<TRefEntry> fileRef;
+            std::string bytes;
+            for (const std::string& n : names) {
+                if (n.empty()) continue; // a record without a source text
+                AddByBinarySearch(fileRef, n);
+                TDeathRecord rec;
+                std::memset(&rec, static_cast<int>(0x41 + bytes.size() / 70 % 26), sizeof rec);
+                rec.DeleteMark = 0;
+                rec.CemeteryMark = 0;
+                StoreSource(rec, n);
+                bytes.append(reinterpret_cast<const char*>(&rec), sizeof rec);
+            }
+            const std::filesystem::path dir =
+                std::filesystem::temp_directory_path() / ("knv-collation-" + std::to_string(seed));
+            std::filesystem::create_directories(dir);
+            {
+                std::ofstream f(dir / DeathFileName, std::ios::binary | std::ios::trunc);
+                f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            }
+            TDeathList deaths;
+            TStringListEx loaded;
+            loaded.SetDuplicates(TDuplicates::dupIgnore);
+            loaded.SetSorted(true);
+            const TFileResult r = ReadDeathFile(
+                dir.string() + static_cast<char>(std::filesystem::path::preferred_separator),
+                deaths, loaded);
+            std::filesystem::remove_all(dir);
+            ASSERT_FALSE(r.Aborted()) << r.Message;
+            ASSERT_EQ(loaded.Count(), static_cast<int>(fileRef.size()));
+            for (int i = 0; i < loaded.Count(); ++i)
+                ASSERT_EQ((TRefEntry{loaded.EntryName(i), loaded.CountOf(i)}),
+                          fileRef[static_cast<std::size_t>(i)])
+                    << "entry " << i << ": loaded " << Shown(loaded.EntryName(i)) << ", one by one "
+                    << Shown(fileRef[static_cast<std::size_t>(i)].name);
         }
 
         bulk.SetSorted(false);
