@@ -57,6 +57,32 @@ bool FoldedEqual(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The key bytes from `from` on, eight of them and zero past size, the first in the highest place:
+// one integer compare orders them as memcmp would. A copy of a fixed size, or a short loop, needs
+// no call to the C library, whose memcpy and memcmp under Wine cost a call each.
+std::uint64_t ChunkAt(const char* key, std::size_t size, std::size_t from) {
+    std::uint64_t chunk = 0;
+    if (from + 8 <= size) {
+        std::memcpy(&chunk, key + from, 8);
+    } else {
+        for (std::size_t i = from; i < size; ++i)
+            chunk |= std::uint64_t{static_cast<unsigned char>(key[i])} << (8 * (i - from));
+    }
+    if constexpr (std::endian::native == std::endian::little) chunk = __builtin_bswap64(chunk);
+    return chunk;
+}
+
+// memcmp's order of two keys, the shorter first where one begins the other.
+int CompareKeys(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t at = 0; at < common; at += 8) {
+        const std::uint64_t x = ChunkAt(a.data(), common, at);
+        const std::uint64_t y = ChunkAt(b.data(), common, at);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 // Orders [from, to) by key bytes from depth on, ties by text index. Sort keys of similar texts
 // share long prefixes; comparing eight bytes at a time, held next to the index, keeps each
 // comparison one integer compare instead of a walk through both keys.
@@ -66,14 +92,7 @@ void SortByKey(const std::string& arena, std::vector<TKeyed>& keyed, std::size_t
     for (std::size_t i = from; i < to; ++i) {
         TKeyed& k = keyed[i];
         std::size_t left = k.size > depth ? k.size - depth : 0;
-        unsigned char bytes[8] = {};
-        std::memcpy(bytes, arena.data() + k.at + std::min<std::size_t>(depth, k.size),
-                    std::min<std::size_t>(left, 8));
-        std::uint64_t chunk;
-        std::memcpy(&chunk, bytes, 8);
-        // The first key byte in the highest place, as the integer compare needs.
-        if constexpr (std::endian::native == std::endian::little) chunk = __builtin_bswap64(chunk);
-        k.chunk = chunk;
+        k.chunk = ChunkAt(arena.data() + k.at, k.size, depth);
         k.tail = static_cast<std::uint32_t>(std::min<std::size_t>(left, 9));
     }
     std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(from),
@@ -276,14 +295,16 @@ std::vector<TLocaleGroup> GroupByLocale(std::span<const std::string_view> texts,
             if (next[p] == part[p].keyed.size()) continue;
             const TKeyed& k = part[p].keyed[next[p]];
             const std::string_view key = part[p].Key(k);
-            if (best == parts || key < bestKey || (key == bestKey && k.text < bestText)) {
+            int order = 0;
+            if (best == parts || (order = CompareKeys(key, bestKey)) < 0 ||
+                (order == 0 && k.text < bestText)) {
                 best = p;
                 bestKey = key;
                 bestText = k.text;
             }
         }
         ++next[best];
-        if (groups.empty() || bestKey != groupKey) {
+        if (groups.empty() || CompareKeys(bestKey, groupKey) != 0) {
             groups.push_back(TLocaleGroup{bestText, 0});
             groupKey = bestKey;
         }

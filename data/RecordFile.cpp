@@ -34,10 +34,10 @@ TFileResult Failure(TFileResult::Status status, int code, const std::string& fir
 // Counts the source texts of a load by their exact bytes, so that each distinct text reaches the
 // counted list once with its number of records. Each distinct text is kept as one 64-byte line
 // (length byte, characters, zero padding), so a lookup compares two lines and never touches the
-// records; slots are 8 bytes, which keeps the table small enough to stay mostly in cache. A new
-// text is also looked up among the texts before it with the ASCII letters in lower case, so the
-// list learns the first text of each folded spelling, which the sort by the locale's comparison
-// uses, without a search of its own.
+// records; slots are 8 bytes, which keeps the table small enough to stay mostly in cache. The
+// distinct texts are then looked up among those before them with the ASCII letters in lower
+// case, so that the list learns the first text of each folded spelling, which the sort by the
+// locale's comparison uses, from the lines instead of a search of its own.
 class TExactTexts {
   public:
     struct alignas(64) TLine {
@@ -65,11 +65,9 @@ class TExactTexts {
         while (capacity < expected / 4)
             capacity *= 2;
         slots_.assign(capacity, TSlot{});
-        foldSlots_.assign(capacity, TSlot{});
         const std::size_t lines = std::min<std::size_t>(expected / 8 + 16, std::size_t{1} << 20);
         lines_.reserve(lines);
         counts_.reserve(lines);
-        foldFirsts_.reserve(lines);
     }
 
     // The text of SourceText(rec) as a line. The length byte and the 60 character bytes are
@@ -123,11 +121,9 @@ class TExactTexts {
         for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
             TSlot& slot = slots_[at];
             if (slot.index == Empty) {
-                const auto index = static_cast<std::uint32_t>(lines_.size());
-                slot = TSlot{tag, index};
+                slot = TSlot{tag, static_cast<std::uint32_t>(lines_.size())};
                 lines_.push_back(line);
                 counts_.push_back(1);
-                foldFirsts_.push_back(FoldFirst(line, index));
                 if (lines_.size() * 2 > slots_.size()) Grow();
                 return;
             }
@@ -163,7 +159,8 @@ class TExactTexts {
 
     // Each text once with its count, in the order of the records they first appear in, with the
     // first of each one's folded spelling.
-    void AddTo(TStringListEx& sources) const {
+    void AddTo(TStringListEx& sources) {
+        FindFoldFirsts();
         std::vector<std::string_view> names;
         names.reserve(lines_.size());
         for (const TLine& line : lines_)
@@ -178,36 +175,56 @@ class TExactTexts {
         std::uint32_t index = Empty;
     };
 
-    // The first line, index itself if none, that equals the new line at index once folded.
-    std::uint32_t FoldFirst(const TLine& line, std::uint32_t index) {
-        const std::uint64_t h = Hash<true>(line);
-        const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
-        const std::size_t mask = foldSlots_.size() - 1;
-        for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
-            TSlot& slot = foldSlots_[at];
-            if (slot.index == Empty) {
-                slot = TSlot{tag, index};
-                ++folds_;
-                if (folds_ * 2 > foldSlots_.size()) Rehash<true>(foldSlots_, foldSlots_.size() * 2);
-                return index;
+    // For each line, the first line that equals it once folded, itself if none: the lines in
+    // batches whose slots, and then the lines those name, are fetched into the cache together.
+    void FindFoldFirsts() {
+        std::size_t capacity = 1024;
+        while (capacity < lines_.size() * 2)
+            capacity *= 2;
+        std::vector<TSlot, TTableAllocator<TSlot>> slots(capacity);
+        const std::size_t mask = capacity - 1;
+        foldFirsts_.resize(lines_.size());
+        constexpr std::size_t Batch = 16;
+        std::uint64_t hashes[Batch];
+        for (std::size_t from = 0; from < lines_.size(); from += Batch) {
+            const std::size_t to = std::min(lines_.size(), from + Batch);
+            for (std::size_t i = from; i < to; ++i) {
+                hashes[i - from] = Hash<true>(lines_[i]);
+                __builtin_prefetch(&slots[static_cast<std::size_t>(hashes[i - from]) & mask]);
             }
-            if (slot.tag == tag && lines_[slot.index].FoldedSame(line)) return slot.index;
+            for (std::size_t i = from; i < to; ++i) {
+                const TSlot& slot = slots[static_cast<std::size_t>(hashes[i - from]) & mask];
+                if (slot.index != Empty) __builtin_prefetch(&lines_[slot.index]);
+            }
+            for (std::size_t i = from; i < to; ++i) {
+                const std::uint64_t h = hashes[i - from];
+                const auto tag = static_cast<std::uint32_t>(h >> 32);
+                for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
+                    TSlot& slot = slots[at];
+                    if (slot.index == Empty) {
+                        slot = TSlot{tag, static_cast<std::uint32_t>(i)};
+                        foldFirsts_[i] = static_cast<std::uint32_t>(i);
+                        break;
+                    }
+                    if (slot.tag == tag && lines_[slot.index].FoldedSame(lines_[i])) {
+                        foldFirsts_[i] = slot.index;
+                        break;
+                    }
+                }
+            }
         }
     }
 
-    void Grow() { Rehash<false>(slots_, slots_.size() * 2); }
-
-    // Places every line that leads its slots again, in order: reading them is then sequential.
-    template <bool Folded, class Slots> void Rehash(Slots& slots, std::size_t capacity) {
-        slots.assign(capacity, TSlot{});
-        const std::size_t mask = capacity - 1;
+    // Walks the lines in order rather than the old slots: reading them is then sequential.
+    void Grow() {
+        slots_.assign(slots_.size() * 2, TSlot{});
+        const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = 0; i < lines_.size(); ++i) {
-            if (Folded && foldFirsts_.size() > i && foldFirsts_[i] != i) continue;
-            const std::uint64_t h = Hash<Folded>(lines_[i]);
+            const std::uint64_t h = Hash<false>(lines_[i]);
             std::size_t at = static_cast<std::size_t>(h) & mask;
-            while (slots[at].index != Empty)
+            while (slots_[at].index != Empty)
                 at = (at + 1) & mask;
-            slots[at] = TSlot{static_cast<std::uint32_t>(h >> 32), static_cast<std::uint32_t>(i)};
+            slots_[at] = TSlot{static_cast<std::uint32_t>(h >> 32), static_cast<std::uint32_t>(i)};
         }
     }
 
@@ -220,8 +237,6 @@ class TExactTexts {
     template <class T> using TTableAllocator = std::allocator<T>;
 #endif
     std::vector<TSlot, TTableAllocator<TSlot>> slots_;
-    std::vector<TSlot, TTableAllocator<TSlot>> foldSlots_;
-    std::size_t folds_ = 0;
     std::vector<TLine, TTableAllocator<TLine>> lines_;
     std::vector<std::int32_t, TTableAllocator<std::int32_t>> counts_;
     std::vector<std::uint32_t, TTableAllocator<std::uint32_t>> foldFirsts_;
