@@ -36,7 +36,7 @@ int Scale(int v, int dpi) {
 
 TStringGrid::TStringGrid(TControl* parent, std::string name) : TControl(parent, std::move(name)) {
     Color = clWindow;
-    cells_.assign(rowCount_, std::vector<std::string>(colCount_));
+    cells_.resize(static_cast<std::size_t>(rowCount_) * colCount_);
     colWidths_.assign(colCount_, kDefaultColWidth);
 }
 
@@ -49,9 +49,13 @@ int TStringGrid::ColCount() const {
 void TStringGrid::SetColCount(int n) {
     n = std::max(n, fixedCols_ + 1);
     if (n == colCount_) return;
+    // The rows are laid out again at the new width, each keeping its first columns.
+    TCells cells(static_cast<std::size_t>(rowCount_) * n);
+    for (int r = 0; r < rowCount_; ++r)
+        for (int c = 0; c < std::min(n, colCount_); ++c)
+            cells[Index(c, r, n)] = std::move(Cell(c, r));
+    cells_.swap(cells);
     colCount_ = n;
-    for (auto& r : cells_)
-        r.resize(n);
     colWidths_.resize(n, kDefaultColWidth);
     if (col_ >= n) col_ = anchorCol_ = n - 1;
     anchorCol_ = std::min(anchorCol_, n - 1);
@@ -75,7 +79,7 @@ void TStringGrid::SetRowCount(int n) {
         row_ = n - 1;
     }
     rowCount_ = n;
-    cells_.resize(n, std::vector<std::string>(colCount_));
+    cells_.resize(static_cast<std::size_t>(n) * colCount_);
     anchorRow_ = std::min(anchorRow_, n - 1);
     if (editRow_ >= n) CloseEditor(false);
     ClampTopRow();
@@ -208,12 +212,12 @@ void TStringGrid::ScrollInView() {
 const std::string& TStringGrid::Cells(int col, int row) const {
     static const std::string empty;
     if (col < 0 || col >= colCount_ || row < 0 || row >= rowCount_) return empty;
-    return cells_[row][col];
+    return Cell(col, row);
 }
 
 void TStringGrid::SetCells(int col, int row, std::string text) {
     if (col < 0 || col >= colCount_ || row < 0 || row >= rowCount_) return;
-    cells_[row][col] = std::move(text);
+    Cell(col, row) = std::move(text);
     // The program changed the text under the open editor: the editor shows it anew.
     if (editorShowing_ && col == editCol_ && row == editRow_) LoadEditor(true);
     ViewChanged();
@@ -318,7 +322,7 @@ void TStringGrid::CloseEditor(bool keepEditorMode) {
     editCol_ = editRow_ = -1;
     std::string text = editorText_;
     if (c >= 0 && c < colCount_ && r >= 0 && r < rowCount_) {
-        cells_[r][c] = text;
+        Cell(c, r) = text;
         if (OnSetEditText) OnSetEditText(this, c, r, text);
     }
     EditorChanged();
@@ -341,7 +345,7 @@ void TStringGrid::UserEdit(std::string text, int caret) {
     editorSelStart_ = std::clamp(caret < 0 ? len : caret, 0, len);
     editorSelLength_ = 0;
     const int c = editCol_, r = editRow_;
-    cells_[r][c] = editorText_;
+    Cell(c, r) = editorText_;
     std::string copy = editorText_;
     if (OnSetEditText) OnSetEditText(this, c, r, copy);
 }

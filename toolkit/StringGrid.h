@@ -4,6 +4,7 @@
 #pragma once
 
 #include "toolkit/Controls.h"
+#include "toolkit/TouchedMemory.h"
 
 #include <functional>
 #include <string>
@@ -132,7 +133,16 @@ class TStringGrid : public TControl {
     void ViewChanged();
     void EditorChanged();
 
-    std::vector<std::vector<std::string>> cells_; // [row][col]
+    // The cells row by row, in one block: a grid of many rows costs one allocation, not one a
+    // row, and the block's pages are brought in together (toolkit/TouchedMemory.h).
+    using TCells = std::vector<std::string, TTouchedAllocator<std::string>>;
+    static std::size_t Index(int col, int row, int cols) {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) +
+               static_cast<std::size_t>(col);
+    }
+    std::string& Cell(int col, int row) { return cells_[Index(col, row, colCount_)]; }
+    const std::string& Cell(int col, int row) const { return cells_[Index(col, row, colCount_)]; }
+    TCells cells_;
     std::vector<int> colWidths_;
     int colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, fixedRows_ = 1;
     int defaultRowHeight_ = 24;

@@ -49,10 +49,13 @@ void TfrmMain::FillGrid() {
         const int i = SimilarView ? SimilarRows[static_cast<std::size_t>(k)] : k;
         if (i >= count || (!SimilarView && SearchActive && !MatchAt(i))) continue;
         ++n;
+        // The name and value in place: EntryName and EntryValue would copy the name twice.
+        std::string_view name, value;
+        const bool parts = SourceList.EntryParts(i, name, value);
         grdGrid.SetCells(0, n, std::to_string(n));
-        grdGrid.SetCells(1, n, SourceList.EntryName(i));
+        grdGrid.SetCells(1, n, parts ? std::string(name) : SourceList.EntryName(i));
         grdGrid.SetCells(2, n, std::to_string(SourceList.CountOf(i)));
-        grdGrid.SetCells(3, n, SourceList.EntryValue(i));
+        grdGrid.SetCells(3, n, parts ? std::string(value) : SourceList.EntryValue(i));
     }
     grdGrid.SetRowCount(std::max(n + 2, kMinRows));
     grdGrid.SetRow(1);
