@@ -8,10 +8,15 @@
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "toolkit/Collation.h"
+#include "toolkit/TouchedMemory.h"
 
 namespace knv {
 
@@ -21,14 +26,27 @@ namespace {
 // compares at the current depth.
 struct TKeyed {
     std::uint64_t chunk;
+    const char* key;    // set once every key is made and the key buffers stay where they are
     std::uint32_t tail; // key bytes left from the depth: 0 to 8, or 9 for more than 8
     std::uint32_t text;
-    std::uint32_t at;
-    std::uint32_t size;
+    std::uint32_t at; // where the key is in its part's key buffer
+    std::uint16_t size;
+    std::uint16_t same; // 1: the key equals the one before it in sorted order
 };
 
 char FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// Eight bytes at a time, each of 'A' to 'Z' made lower case; bytes from 0x80 on stay as they
+// are. Texts that FoldedEqual calls equal hash alike.
+std::uint64_t FoldedWord(std::uint64_t w) {
+    constexpr std::uint64_t Ones = 0x0101010101010101ull;
+    const std::uint64_t low = w & (0x7F * Ones);
+    const std::uint64_t atLeastA = low + (0x80 - 'A') * Ones;
+    const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * Ones;
+    const std::uint64_t upper = atLeastA & ~pastZ & ~w & (0x80 * Ones);
+    return w | (upper >> 2);
 }
 
 std::uint64_t FoldedHash(std::string_view text) {
@@ -72,27 +90,19 @@ std::uint64_t ChunkAt(const char* key, std::size_t size, std::size_t from) {
     return chunk;
 }
 
-// memcmp's order of two keys, the shorter first where one begins the other.
-int CompareKeys(std::string_view a, std::string_view b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t at = 0; at < common; at += 8) {
-        const std::uint64_t x = ChunkAt(a.data(), common, at);
-        const std::uint64_t y = ChunkAt(b.data(), common, at);
-        if (x != y) return x < y ? -1 : 1;
+// Orders [from, to) by key bytes from depth on, ties by text index, and marks each key that
+// equals the one before it. Sort keys of similar texts share long prefixes; comparing eight bytes
+// at a time, held next to the index, keeps each comparison one integer compare instead of a walk
+// through both keys.
+void SortByKey(std::span<TKeyed> keyed, std::size_t from, std::size_t to, std::size_t depth) {
+    if (to - from < 2) {
+        if (to > from) keyed[from].same = 0;
+        return;
     }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
-// Orders [from, to) by key bytes from depth on, ties by text index. Sort keys of similar texts
-// share long prefixes; comparing eight bytes at a time, held next to the index, keeps each
-// comparison one integer compare instead of a walk through both keys.
-void SortByKey(const std::string& arena, std::vector<TKeyed>& keyed, std::size_t from,
-               std::size_t to, std::size_t depth) {
-    if (to - from < 2) return;
     for (std::size_t i = from; i < to; ++i) {
         TKeyed& k = keyed[i];
         std::size_t left = k.size > depth ? k.size - depth : 0;
-        k.chunk = ChunkAt(arena.data() + k.at, k.size, depth);
+        k.chunk = ChunkAt(k.key, k.size, depth);
         k.tail = static_cast<std::uint32_t>(std::min<std::size_t>(left, 9));
     }
     std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(from),
@@ -107,21 +117,24 @@ void SortByKey(const std::string& arena, std::vector<TKeyed>& keyed, std::size_t
         while (end < to && keyed[end].chunk == keyed[run].chunk &&
                keyed[end].tail == keyed[run].tail)
             ++end;
-        // Equal chunks that end the key are equal keys, already in text order.
-        if (keyed[run].tail == 9) SortByKey(arena, keyed, run, end, depth + 8);
+        if (keyed[run].tail == 9) {
+            SortByKey(keyed, run, end, depth + 8);
+        } else {
+            // Equal chunks that end the key are equal keys, already in text order.
+            for (std::size_t i = run; i < end; ++i)
+                keyed[i].same = i > run ? 1 : 0;
+        }
         run = end;
     }
 }
 
-// What one thread made: the keys of the texts it took that need one, sorted.
+// What one thread made: the keys of the texts it took that need one, and the texts it found
+// equal to the first of their folded spelling (text, that first).
 struct TPart {
     std::string arena;
     std::vector<TKeyed> keyed;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> joined;
     std::exception_ptr failure;
-
-    std::string_view Key(const TKeyed& k) const {
-        return std::string_view(arena).substr(k.at, k.size);
-    }
 };
 
 // Texts that differ only in the case of ASCII letters nearly always compare equal, and checking
@@ -175,47 +188,6 @@ std::vector<std::uint32_t> FirstOfFold(std::span<const std::string_view> texts,
 // that taking them costs nothing.
 constexpr std::size_t TextsPerChunk = 1024;
 
-// Takes chunks of the texts until none is left. A text that compares equal to the first of its
-// folded spelling joins that text's group (merged stays k otherwise) and needs no key; the others
-// get their keys into the part, which is then sorted.
-void KeyAndSort(TPart& part, std::atomic<std::size_t>& nextChunk,
-                std::span<const std::string_view> texts, std::span<const std::int32_t> counts,
-                std::span<const std::uint32_t> first, std::span<std::uint32_t> merged,
-                bool matchCase, std::string_view suffix) {
-    std::string a, b;
-    auto withSuffix = [&](std::string& buffer, std::string_view t) {
-        if (suffix.empty()) return t;
-        buffer.assign(t).append(suffix);
-        return std::string_view(buffer);
-    };
-    try {
-        for (;;) {
-            const std::size_t from = nextChunk.fetch_add(TextsPerChunk);
-            if (from >= texts.size()) break;
-            const std::size_t to = std::min(texts.size(), from + TextsPerChunk);
-            for (std::size_t k = from; k < to; ++k) {
-                if (counts[k] <= 0) continue;
-                const std::uint32_t f = first[k];
-                if (f != k && CompareLocale(withSuffix(a, texts[f]), withSuffix(b, texts[k]),
-                                            matchCase) == 0) {
-                    merged[k] = f;
-                    continue;
-                }
-                const std::size_t at = part.arena.size();
-                AppendLocaleSortKey(withSuffix(a, texts[k]), matchCase, part.arena);
-                part.keyed.push_back(TKeyed{0, 0, static_cast<std::uint32_t>(k),
-                                            static_cast<std::uint32_t>(at),
-                                            static_cast<std::uint32_t>(part.arena.size() - at)});
-            }
-        }
-        SortByKey(part.arena, part.keyed, 0, part.keyed.size(), 0);
-    } catch (...) {
-        part.failure = std::current_exception();
-        // The others stop at their next chunk.
-        nextChunk = texts.size();
-    }
-}
-
 unsigned PartsFor(std::size_t n) {
     // Starting a thread costs about as much as a few dozen keys.
     constexpr std::size_t TextsPerPart = 4096;
@@ -223,94 +195,247 @@ unsigned PartsFor(std::size_t n) {
     return static_cast<unsigned>(std::clamp<std::size_t>(n / TextsPerPart, 1, std::min(cpus, 8u)));
 }
 
+std::string_view TextOfSpan(const void* texts, std::size_t k) {
+    return (*static_cast<const std::span<const std::string_view>*>(texts))[k];
+}
+
 } // namespace
 
-std::vector<TLocaleGroup> GroupByLocale(std::span<const std::string_view> texts,
-                                        std::span<const std::int32_t> counts, bool matchCase,
-                                        std::string_view suffix, unsigned parts,
-                                        std::span<const std::uint32_t> foldFirsts) {
-    const std::size_t n = texts.size();
-    if (parts == 0) parts = PartsFor(n);
-    parts = static_cast<unsigned>(std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(n, 1)));
+struct TLocaleGrouper::TState {
+    TTextAt textAt;
+    const void* source;
+    bool matchCase;
+    std::string suffix;
+    // Written before finished is set, read by those that saw it set.
+    std::span<const std::int32_t> counts;
+    std::span<const std::uint32_t> first;
 
+    std::atomic<std::size_t> published{0};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> next{0}; // the first text no thread has taken
+
+    TPart backgroundPart;
+    std::thread background;
+
+    // Takes chunks of the published texts until every text is taken. While texts are still
+    // coming only whole chunks are taken, and the thread waits for one when none is there.
+    void Work(TPart& part) {
+        std::string a, b;
+        try {
+            for (;;) {
+                if (stop.load(std::memory_order_relaxed)) break;
+                const bool done = finished.load(std::memory_order_acquire);
+                const std::size_t ready = published.load(std::memory_order_acquire);
+                std::size_t from = next.load(std::memory_order_relaxed);
+                if (from >= ready || (!done && ready - from < TextsPerChunk)) {
+                    if (done) break;
+                    std::this_thread::yield();
+                    continue;
+                }
+                const std::size_t to = std::min(ready, from + TextsPerChunk);
+                if (!next.compare_exchange_weak(from, to, std::memory_order_relaxed)) continue;
+                Key(part, from, to, done, a, b);
+            }
+        } catch (...) {
+            part.failure = std::current_exception();
+            // The others stop at their next chunk.
+            stop = true;
+        }
+    }
+
+    // Keys texts [from, to). Once every text is in (done), counts and first can be read: a text
+    // without records needs nothing, and one that compares equal to the first of its folded
+    // spelling joins that text's group instead of getting a key.
+    void Key(TPart& part, std::size_t from, std::size_t to, bool done, std::string& a,
+             std::string& b) {
+        auto withSuffix = [&](std::string& buffer, std::string_view t) {
+            if (suffix.empty()) return t;
+            buffer.assign(t).append(suffix);
+            return std::string_view(buffer);
+        };
+        for (std::size_t k = from; k < to; ++k) {
+            const std::string_view text = textAt(source, k);
+            if (done && counts[k] <= 0) continue;
+            if (done && !first.empty() && first[k] != k &&
+                CompareLocale(withSuffix(a, textAt(source, first[k])), withSuffix(b, text),
+                              matchCase) == 0) {
+                part.joined.emplace_back(static_cast<std::uint32_t>(k), first[k]);
+                continue;
+            }
+            const std::size_t at = part.arena.size();
+            AppendLocaleSortKey(withSuffix(a, text), matchCase, part.arena);
+            const std::size_t size = part.arena.size() - at;
+            if (size > 0xFFFF) throw std::length_error("sort key too long");
+            part.keyed.push_back(TKeyed{0, nullptr, 0, static_cast<std::uint32_t>(k),
+                                        static_cast<std::uint32_t>(at),
+                                        static_cast<std::uint16_t>(size), 0});
+        }
+    }
+};
+
+TLocaleGrouper::TLocaleGrouper(TTextAt textAt, const void* source, bool matchCase,
+                               std::string_view suffix, bool background)
+    : state_(std::make_unique<TState>()) {
+    TState& st = *state_;
+    st.textAt = textAt;
+    st.source = source;
+    st.matchCase = matchCase;
     // The separator that follows a name is a control character, which the comparison passes
     // over: a suffix that weighs nothing on its own adds nothing to any text's key, so the texts
     // are keyed without it (copying it onto each text cost time, and under Wine a key of a text
     // ending in one took several times as long).
-    if (!suffix.empty() && CompareLocale(suffix, {}, matchCase) == 0) suffix = {};
-
-    // A text that is likely equal to an earlier one is compared with it, unless a key costs less.
-    std::vector<std::uint32_t> first;
-    if (matchCase || CompareCostsMoreThanKey()) {
-        first.resize(n);
-        for (std::size_t k = 0; k < n; ++k)
-            first[k] = static_cast<std::uint32_t>(k);
-    } else if (foldFirsts.size() == n) {
-        first.assign(foldFirsts.begin(), foldFirsts.end());
-    } else {
-        first = FirstOfFold(texts, counts);
+    if (!suffix.empty() && CompareLocale(suffix, {}, matchCase) != 0) st.suffix = suffix;
+    if (background && std::thread::hardware_concurrency() > 1) {
+        st.backgroundPart.arena.reserve(std::size_t{1} << 20);
+        try {
+            st.background = std::thread([&st] { st.Work(st.backgroundPart); });
+        } catch (const std::system_error&) {
+            // No thread to spare: every text is keyed by Finish.
+        }
     }
-    std::vector<std::uint32_t> merged(n);
-    for (std::size_t k = 0; k < n; ++k)
-        merged[k] = static_cast<std::uint32_t>(k);
+}
 
-    std::vector<TPart> part(parts);
+TLocaleGrouper::~TLocaleGrouper() {
+    state_->stop = true;
+    state_->finished.store(true, std::memory_order_release);
+    if (state_->background.joinable()) state_->background.join();
+}
+
+void TLocaleGrouper::Publish(std::size_t n) {
+    state_->published.store(n, std::memory_order_release);
+}
+
+std::vector<TLocaleGroup> TLocaleGrouper::Finish(std::span<const std::int32_t> counts,
+                                                 unsigned parts,
+                                                 std::span<const std::uint32_t> first) {
+    TState& st = *state_;
+    const std::size_t n = st.published.load(std::memory_order_relaxed);
+    st.counts = counts;
+    st.first = first.size() == n ? first : std::span<const std::uint32_t>();
+    st.finished.store(true, std::memory_order_release);
+
+    if (parts == 0) parts = PartsFor(n);
+    parts = static_cast<unsigned>(std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(n, 1)));
+    const bool hasBackground = st.background.joinable();
+    // Each thread a part of its own: this one, the one keying already, the others started now.
+    const unsigned started = parts - (hasBackground && parts > 1 ? 2 : 1);
+    std::vector<TPart> part(1 + started);
     for (TPart& p : part) {
-        p.arena.reserve(n / parts * 96); // ICU keys took 35 bytes a text here, Windows ones 77
+        // ICU keys took 35 bytes a text here, Windows ones 77: one growth at most.
+        p.arena.reserve(n / parts * 48);
         p.keyed.reserve(n / parts + TextsPerChunk);
     }
-    std::atomic<std::size_t> nextChunk{0};
     {
         std::vector<std::thread> workers;
-        for (unsigned p = 1; p < parts; ++p)
-            workers.emplace_back(KeyAndSort, std::ref(part[p]), std::ref(nextChunk), texts, counts,
-                                 std::span<const std::uint32_t>(first), std::span(merged),
-                                 matchCase, suffix);
-        KeyAndSort(part[0], nextChunk, texts, counts, first, merged, matchCase, suffix);
+        try {
+            for (unsigned p = 1; p < part.size(); ++p)
+                workers.emplace_back([&st, &part, p] { st.Work(part[p]); });
+        } catch (const std::system_error&) {
+            // Fewer threads: the others take what is left.
+        }
+        st.Work(part[0]);
         for (std::thread& w : workers)
             w.join();
+        if (hasBackground) st.background.join();
     }
+    if (hasBackground) part.push_back(std::move(st.backgroundPart));
     for (const TPart& p : part)
         if (p.failure) std::rethrow_exception(p.failure);
 
-    // A merged text counts in the group of the text it joined, which has a lower index and so
-    // was not merged itself.
-    std::vector<std::int64_t> total(n, 0);
-    for (std::size_t k = 0; k < n; ++k)
-        if (counts[k] > 0) total[merged[k]] += counts[k];
-
-    // Merge the sorted parts by (key, index); runs of equal keys are the groups, in index order.
-    std::vector<std::size_t> next(parts, 0);
-    std::vector<TLocaleGroup> groups;
+    // Sorting: the keys shared out by their first eight bytes into ranges of about equal size,
+    // one range after another in key order, and each range sorted on its own, as many at a time
+    // as there are threads. Equal keys have equal first bytes and so share a range.
     std::size_t keys = 0;
-    for (const TPart& p : part)
+    for (TPart& p : part) {
         keys += p.keyed.size();
+        for (TKeyed& k : p.keyed) {
+            k.key = p.arena.data() + k.at;
+            k.chunk = ChunkAt(k.key, k.size, 0);
+        }
+    }
+    std::vector<std::uint64_t> bounds; // a range holds the chunks above one bound up to the next
+    if (parts > 1 && keys > 1) {
+        std::vector<std::uint64_t> sample;
+        const std::size_t step = std::max<std::size_t>(keys / 1024, 1);
+        std::size_t i = 0;
+        for (const TPart& p : part)
+            for (const TKeyed& k : p.keyed)
+                if (i++ % step == 0) sample.push_back(k.chunk);
+        std::sort(sample.begin(), sample.end());
+        for (unsigned b = 1; b < parts; ++b)
+            bounds.push_back(sample[sample.size() * b / parts]);
+        bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    }
+    auto rangeOf = [&](std::uint64_t chunk) {
+        return static_cast<std::size_t>(std::lower_bound(bounds.begin(), bounds.end(), chunk) -
+                                        bounds.begin());
+    };
+    const std::size_t ranges = bounds.size() + 1;
+    // Counted at start[r + 2], summed, then advanced by placing: start[r] where range r begins.
+    std::vector<std::size_t> start(ranges + 2, 0);
+    for (const TPart& p : part)
+        for (const TKeyed& k : p.keyed)
+            ++start[rangeOf(k.chunk) + 2];
+    for (std::size_t r = 2; r < start.size(); ++r)
+        start[r] += start[r - 1];
+    // Its pages brought in together: under Wine a fault each cost as much as the placing.
+    std::vector<TKeyed, TTouchedAllocator<TKeyed>> sorted(keys);
+    for (const TPart& p : part)
+        for (const TKeyed& k : p.keyed)
+            sorted[start[rangeOf(k.chunk) + 1]++] = k;
+    {
+        std::atomic<std::size_t> nextRange{0};
+        auto sortRanges = [&] {
+            for (std::size_t r; (r = nextRange.fetch_add(1)) < ranges;)
+                SortByKey(sorted, start[r], start[r + 1], 0);
+        };
+        std::vector<std::thread> sorters;
+        try {
+            for (std::size_t t = 1; t < ranges; ++t)
+                sorters.emplace_back(sortRanges);
+        } catch (const std::system_error&) {
+            // Fewer threads: the others sort what is left.
+        }
+        sortRanges();
+        for (std::thread& t : sorters)
+            t.join();
+    }
+
+    // A joined text counts in the group of the text it joined, the first of its folded
+    // spelling, which was not joined to another itself.
+    std::vector<std::int64_t> total(n, 0);
+    for (const TPart& p : part) {
+        for (const TKeyed& k : p.keyed)
+            if (counts[k.text] > 0) total[k.text] += counts[k.text];
+        for (const auto& [text, to] : p.joined)
+            if (counts[text] > 0) total[to] += counts[text];
+    }
+
+    // Runs of equal keys are the groups, each named by its lowest text index, which comes first.
+    // A text keyed before its count was known may have no records: it names no group.
+    std::vector<TLocaleGroup> groups;
     groups.reserve(keys);
-    std::string_view groupKey;
-    for (std::size_t done = 0; done < keys; ++done) {
-        unsigned best = parts;
-        std::string_view bestKey;
-        std::uint32_t bestText = 0;
-        for (unsigned p = 0; p < parts; ++p) {
-            if (next[p] == part[p].keyed.size()) continue;
-            const TKeyed& k = part[p].keyed[next[p]];
-            const std::string_view key = part[p].Key(k);
-            int order = 0;
-            if (best == parts || (order = CompareKeys(key, bestKey)) < 0 ||
-                (order == 0 && k.text < bestText)) {
-                best = p;
-                bestKey = key;
-                bestText = k.text;
-            }
-        }
-        ++next[best];
-        if (groups.empty() || CompareKeys(bestKey, groupKey) != 0) {
-            groups.push_back(TLocaleGroup{bestText, 0});
-            groupKey = bestKey;
-        }
-        groups.back().count += total[bestText];
+    bool newKey = true;
+    for (const TKeyed& k : sorted) {
+        if (!k.same) newKey = true;
+        if (counts[k.text] <= 0) continue;
+        if (newKey) groups.push_back(TLocaleGroup{k.text, 0});
+        newKey = false;
+        groups.back().count += total[k.text];
     }
     return groups;
+}
+
+std::vector<TLocaleGroup> GroupByLocale(std::span<const std::string_view> texts,
+                                        std::span<const std::int32_t> counts, bool matchCase,
+                                        std::string_view suffix, unsigned parts) {
+    // A text that is likely equal to an earlier one is compared with it, unless a key costs less.
+    std::vector<std::uint32_t> first;
+    if (!matchCase && !CompareCostsMoreThanKey()) first = FirstOfFold(texts, counts);
+    TLocaleGrouper grouper(TextOfSpan, &texts, matchCase, suffix, false);
+    grouper.Publish(texts.size());
+    return grouper.Finish(counts, parts, first);
 }
 
 } // namespace knv

@@ -2,7 +2,9 @@
 // sort keys made and sorted on several threads: the bulk step of loading the counted list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -16,24 +18,39 @@ struct TLocaleGroup {
 
 // The groups of texts[k] with counts[k] > 0, each text compared as it stands followed by suffix,
 // in ascending order of the comparison. The result is the same for every number of parts; parts
-// 0 picks one per processor for a large input. foldFirsts, when given, holds for each text the
-// index of the first text that equals it once ASCII letters are made lower case (its own index
-// if none comes before it), as a caller that has them at hand can pass instead of having them
-// found again.
+// 0 picks one per processor for a large input.
 std::vector<TLocaleGroup> GroupByLocale(std::span<const std::string_view> texts,
                                         std::span<const std::int32_t> counts, bool matchCase,
-                                        std::string_view suffix = {}, unsigned parts = 0,
-                                        std::span<const std::uint32_t> foldFirsts = {});
+                                        std::string_view suffix = {}, unsigned parts = 0);
 
-// Eight bytes at a time, each of 'A' to 'Z' made lower case; bytes from 0x80 on stay as they
-// are.
-constexpr std::uint64_t FoldedWord(std::uint64_t w) {
-    constexpr std::uint64_t Ones = 0x0101010101010101ull;
-    const std::uint64_t low = w & (0x7F * Ones);
-    const std::uint64_t atLeastA = low + (0x80 - 'A') * Ones;
-    const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * Ones;
-    const std::uint64_t upper = atLeastA & ~pastZ & ~w & (0x80 * Ones);
-    return w | (upper >> 2);
-}
+// The grouping of texts that are still being found, so that their sort keys are made while the
+// rest are looked for: one thread publishes texts in order, another keys them as they come, and
+// Finish keys what is left, sorts and groups on several threads. The groups are those that
+// GroupByLocale gives for the same texts and counts.
+class TLocaleGrouper {
+  public:
+    // Text k, which stays as it is, where it is, from its publication until Finish returns.
+    using TTextAt = std::string_view (*)(const void* source, std::size_t k);
+
+    // With background (and a processor to spare), a thread keys the texts published while the
+    // rest are still being found.
+    TLocaleGrouper(TTextAt textAt, const void* source, bool matchCase, std::string_view suffix,
+                   bool background);
+    ~TLocaleGrouper();
+    TLocaleGrouper(const TLocaleGrouper&) = delete;
+    TLocaleGrouper& operator=(const TLocaleGrouper&) = delete;
+
+    // Texts 0 to n - 1 can be read; n never goes down. From one thread only.
+    void Publish(std::size_t n);
+
+    // Every text published: the groups of the texts k with counts[k] > 0, as GroupByLocale
+    // gives them. first, when given, is foldFirsts of GroupByLocale, for the texts not keyed yet.
+    std::vector<TLocaleGroup> Finish(std::span<const std::int32_t> counts, unsigned parts = 0,
+                                     std::span<const std::uint32_t> first = {});
+
+  private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
 
 } // namespace knv

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "data/LocaleGroups.h"
@@ -34,10 +35,9 @@ TFileResult Failure(TFileResult::Status status, int code, const std::string& fir
 // Counts the source texts of a load by their exact bytes, so that each distinct text reaches the
 // counted list once with its number of records. Each distinct text is kept as one 64-byte line
 // (length byte, characters, zero padding), so a lookup compares two lines and never touches the
-// records; slots are 8 bytes, which keeps the table small enough to stay mostly in cache. The
-// distinct texts are then looked up among those before them with the ASCII letters in lower
-// case, so that the list learns the first text of each folded spelling, which the sort by the
-// locale's comparison uses, from the lines instead of a search of its own.
+// records; slots are 8 bytes, which keeps the table small enough to stay mostly in cache. Lines
+// stay where they are once added, in blocks, so that another thread can make the sort keys of
+// the texts found so far while the records are still being counted.
 class TExactTexts {
   public:
     struct alignas(64) TLine {
@@ -47,11 +47,6 @@ class TExactTexts {
             for (int w = 0; w < 8; ++w)
                 diff |= words[w] ^ o.words[w];
             return diff == 0;
-        }
-        bool FoldedSame(const TLine& o) const {
-            for (int w = 0; w < 8; ++w)
-                if (FoldedWord(words[w]) != FoldedWord(o.words[w])) return false;
-            return true;
         }
         unsigned Length() const { return static_cast<unsigned>(words[0] & 0xFF); }
         std::string_view Text() const {
@@ -65,9 +60,15 @@ class TExactTexts {
         while (capacity < expected / 4)
             capacity *= 2;
         slots_.assign(capacity, TSlot{});
-        const std::size_t lines = std::min<std::size_t>(expected / 8 + 16, std::size_t{1} << 20);
-        lines_.reserve(lines);
-        counts_.reserve(lines);
+        // Never more lines than records: the block list is not moved while others read it.
+        blocks_.reserve(expected / BlockLines + 1);
+        counts_.reserve(std::min<std::size_t>(expected / 8 + 16, std::size_t{1} << 20));
+    }
+
+    // Groups the texts by the locale's comparison as they are found, keying them on another
+    // thread with background.
+    void StartGrouping(bool matchCase, std::string_view suffix, bool background) {
+        grouper_.emplace(&TextAt, this, matchCase, suffix, background);
     }
 
     // The text of SourceText(rec) as a line. The length byte and the 60 character bytes are
@@ -92,13 +93,12 @@ class TExactTexts {
         return line;
     }
 
-    // Over the words that hold the length byte and the characters, the ASCII letters folded to
-    // lower case or not.
-    template <bool Folded> static std::uint64_t Hash(const TLine& line) {
+    // Over the words that hold the length byte and the characters: the rest is zero.
+    static std::uint64_t Hash(const TLine& line) {
         std::uint64_t h = 0x9E3779B97F4A7C15ull;
         const unsigned words = (line.Length() + 8) / 8;
         for (unsigned w = 0; w < words; ++w) {
-            h = (h ^ (Folded ? FoldedWord(line.words[w]) : line.words[w])) * 0xBF58476D1CE4E5B9ull;
+            h = (h ^ line.words[w]) * 0xBF58476D1CE4E5B9ull;
             h ^= h >> 31;
         }
         h *= 0x94D049BB133111EBull;
@@ -112,7 +112,7 @@ class TExactTexts {
     }
     void PrefetchLine(std::uint64_t h) const {
         const TSlot& slot = slots_[static_cast<std::size_t>(h) & (slots_.size() - 1)];
-        if (slot.index < lines_.size()) __builtin_prefetch(&lines_[slot.index]);
+        if (slot.index < lines_) __builtin_prefetch(&Line(slot.index));
     }
 
     void Add(const TLine& line, std::uint64_t h) {
@@ -121,13 +121,16 @@ class TExactTexts {
         for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
             TSlot& slot = slots_[at];
             if (slot.index == Empty) {
-                slot = TSlot{tag, static_cast<std::uint32_t>(lines_.size())};
-                lines_.push_back(line);
+                slot = TSlot{tag, static_cast<std::uint32_t>(lines_)};
+                if (lines_ % BlockLines == 0) blocks_.emplace_back(new TLine[BlockLines]);
+                Line(lines_) = line;
+                ++lines_;
                 counts_.push_back(1);
-                if (lines_.size() * 2 > slots_.size()) Grow();
+                if (grouper_) grouper_->Publish(lines_);
+                if (lines_ * 2 > slots_.size()) Grow();
                 return;
             }
-            if (slot.tag == tag && lines_[slot.index] == line) {
+            if (slot.tag == tag && Line(slot.index) == line) {
                 ++counts_[slot.index];
                 return;
             }
@@ -146,7 +149,7 @@ class TExactTexts {
             for (; k < n && m < Batch; ++k) {
                 if (records[k].Kind != KindSource) continue;
                 lines[m] = LineOf(records[k].Rec);
-                hashes[m] = Hash<false>(lines[m]);
+                hashes[m] = Hash(lines[m]);
                 PrefetchSlot(hashes[m]);
                 ++m;
             }
@@ -157,15 +160,14 @@ class TExactTexts {
         }
     }
 
-    // Each text once with its count, in the order of the records they first appear in, with the
-    // first of each one's folded spelling.
+    // Each text once with its count, grouped by the comparison, into the empty sorted list.
     void AddTo(TStringListEx& sources) {
-        FindFoldFirsts();
         std::vector<std::string_view> names;
-        names.reserve(lines_.size());
-        for (const TLine& line : lines_)
-            names.push_back(line.Text());
-        sources.AddCountedNames(std::span<const std::string_view>(names), counts_, foldFirsts_);
+        names.reserve(lines_);
+        for (std::size_t i = 0; i < lines_; ++i)
+            names.push_back(Line(i).Text());
+        const std::vector<TLocaleGroup> groups = grouper_->Finish(counts_);
+        sources.AddNameGroups(names, groups);
     }
 
   private:
@@ -175,52 +177,19 @@ class TExactTexts {
         std::uint32_t index = Empty;
     };
 
-    // For each line, the first line that equals it once folded, itself if none: the lines in
-    // batches whose slots, and then the lines those name, are fetched into the cache together.
-    void FindFoldFirsts() {
-        std::size_t capacity = 1024;
-        while (capacity < lines_.size() * 2)
-            capacity *= 2;
-        std::vector<TSlot, TTableAllocator<TSlot>> slots(capacity);
-        const std::size_t mask = capacity - 1;
-        foldFirsts_.resize(lines_.size());
-        constexpr std::size_t Batch = 16;
-        std::uint64_t hashes[Batch];
-        for (std::size_t from = 0; from < lines_.size(); from += Batch) {
-            const std::size_t to = std::min(lines_.size(), from + Batch);
-            for (std::size_t i = from; i < to; ++i) {
-                hashes[i - from] = Hash<true>(lines_[i]);
-                __builtin_prefetch(&slots[static_cast<std::size_t>(hashes[i - from]) & mask]);
-            }
-            for (std::size_t i = from; i < to; ++i) {
-                const TSlot& slot = slots[static_cast<std::size_t>(hashes[i - from]) & mask];
-                if (slot.index != Empty) __builtin_prefetch(&lines_[slot.index]);
-            }
-            for (std::size_t i = from; i < to; ++i) {
-                const std::uint64_t h = hashes[i - from];
-                const auto tag = static_cast<std::uint32_t>(h >> 32);
-                for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
-                    TSlot& slot = slots[at];
-                    if (slot.index == Empty) {
-                        slot = TSlot{tag, static_cast<std::uint32_t>(i)};
-                        foldFirsts_[i] = static_cast<std::uint32_t>(i);
-                        break;
-                    }
-                    if (slot.tag == tag && lines_[slot.index].FoldedSame(lines_[i])) {
-                        foldFirsts_[i] = slot.index;
-                        break;
-                    }
-                }
-            }
-        }
+    static constexpr std::size_t BlockLines = 4096;
+    TLine& Line(std::size_t i) { return blocks_[i / BlockLines][i % BlockLines]; }
+    const TLine& Line(std::size_t i) const { return blocks_[i / BlockLines][i % BlockLines]; }
+    static std::string_view TextAt(const void* self, std::size_t i) {
+        return static_cast<const TExactTexts*>(self)->Line(i).Text();
     }
 
     // Walks the lines in order rather than the old slots: reading them is then sequential.
     void Grow() {
         slots_.assign(slots_.size() * 2, TSlot{});
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = 0; i < lines_.size(); ++i) {
-            const std::uint64_t h = Hash<false>(lines_[i]);
+        for (std::size_t i = 0; i < lines_; ++i) {
+            const std::uint64_t h = Hash(Line(i));
             std::size_t at = static_cast<std::size_t>(h) & mask;
             while (slots_[at].index != Empty)
                 at = (at + 1) & mask;
@@ -237,9 +206,11 @@ class TExactTexts {
     template <class T> using TTableAllocator = std::allocator<T>;
 #endif
     std::vector<TSlot, TTableAllocator<TSlot>> slots_;
-    std::vector<TLine, TTableAllocator<TLine>> lines_;
+    std::vector<std::unique_ptr<TLine[]>> blocks_;
+    std::size_t lines_ = 0;
     std::vector<std::int32_t, TTableAllocator<std::int32_t>> counts_;
-    std::vector<std::uint32_t, TTableAllocator<std::uint32_t>> foldFirsts_;
+    // Last, so that it is gone, its thread stopped, before the lines it reads.
+    std::optional<TLocaleGrouper> grouper_;
 };
 
 } // namespace
@@ -274,6 +245,13 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
     const int first = deaths.Count();
     deaths.Reserve(first + static_cast<int>(records));
     TExactTexts texts(bulk ? static_cast<std::size_t>(records) : 0);
+    if (bulk) {
+        // Sort keys are made on another thread while the records are counted, unless the file
+        // is too small for that to pay.
+        const char separator[1] = {sources.NameValueSeparator()};
+        texts.StartGrouping(sources.CaseSensitive(), std::string_view(separator, 1),
+                            records >= static_cast<std::int64_t>(RecordsPerBlock));
+    }
 
     const std::size_t blockRecords =
         static_cast<std::size_t>(std::min<std::int64_t>(records, RecordsPerBlock));

@@ -57,17 +57,17 @@ void TStringListEx::AddCountedNames(std::span<const std::string_view> names,
     AddCountedBulk(names, counts, true);
 }
 
-void TStringListEx::AddCountedNames(std::span<const std::string_view> names,
-                                    std::span<const std::int32_t> counts,
-                                    std::span<const std::uint32_t> foldFirsts) {
-    AddCountedBulk(names, counts, true, foldFirsts);
+void TStringListEx::AddNameGroups(std::span<const std::string_view> names,
+                                  std::span<const TLocaleGroup> groups) {
+    if (!(Sorted() && Duplicates() == TDuplicates::dupIgnore && Count() == 0))
+        Error("Operation needs an empty sorted list");
+    AddGroups(names, groups, true);
 }
 
 // With areNames each text is a name: its entry is the name followed by the separator, and is
 // named by all of the name.
 void TStringListEx::AddCountedBulk(std::span<const std::string_view> texts,
-                                   std::span<const std::int32_t> counts, bool areNames,
-                                   std::span<const std::uint32_t> foldFirsts) {
+                                   std::span<const std::int32_t> counts, bool areNames) {
     auto entryText = [&](std::string_view t) {
         std::string text;
         text.reserve(t.size() + (areNames ? 1 : 0));
@@ -87,13 +87,23 @@ void TStringListEx::AddCountedBulk(std::span<const std::string_view> texts,
     // Texts that compare equal share one entry named by the first of them; the groups come in
     // the comparison's order. Names are compared as their entries' texts, separator and all.
     const char separator[1] = {NameValueSeparator()};
-    const std::vector<TLocaleGroup> groups =
-        GroupByLocale(texts, counts, CaseSensitive(), std::string_view(separator, areNames ? 1 : 0),
-                      0, foldFirsts);
+    AddGroups(texts,
+              GroupByLocale(texts, counts, CaseSensitive(),
+                            std::string_view(separator, areNames ? 1 : 0)),
+              areNames);
+}
+
+void TStringListEx::AddGroups(std::span<const std::string_view> texts,
+                              std::span<const TLocaleGroup> groups, bool areNames) {
     items_.reserve(groups.size());
     for (const TLocaleGroup& g : groups) {
         const std::string_view t = texts[g.first];
-        items_.push_back(TEntry{entryText(t), static_cast<std::intptr_t>(g.count), nameLength(t)});
+        std::string text;
+        text.reserve(t.size() + (areNames ? 1 : 0));
+        text.append(t);
+        if (areNames) text.push_back(NameValueSeparator());
+        items_.push_back(TEntry{std::move(text), static_cast<std::intptr_t>(g.count),
+                                areNames ? static_cast<std::int32_t>(t.size()) : -1});
     }
     EntriesChanged();
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/LocaleGroups.h"
 #include "toolkit/StringList.h"
 
 namespace knv {
@@ -31,11 +32,11 @@ class TStringListEx : public TStringList {
     void AddCountedNames(std::span<const std::string> names, std::span<const std::int32_t> counts);
     void AddCountedNames(std::span<const std::string_view> names,
                          std::span<const std::int32_t> counts);
-    // The same, given for each name the index of the first name that equals it once ASCII
-    // letters are made lower case (its own index if none comes before it).
-    void AddCountedNames(std::span<const std::string_view> names,
-                         std::span<const std::int32_t> counts,
-                         std::span<const std::uint32_t> foldFirsts);
+    // Into an empty sorted counting list: an entry for each group, named by names[group.first]
+    // and counting group.count, as AddCountedNames gives for the groups that GroupByLocale
+    // (or TLocaleGrouper) makes of the names with this list's case rule and separator.
+    void AddNameGroups(std::span<const std::string_view> names,
+                       std::span<const TLocaleGroup> groups);
 
     std::int32_t CountOf(int i) const { return static_cast<std::int32_t>(Objects(i)); }
     std::string EntryName(int i) const;
@@ -54,8 +55,9 @@ class TStringListEx : public TStringList {
   private:
     int AddCountedEntry(std::string text, std::int32_t nameLength);
     void AddCountedBulk(std::span<const std::string_view> texts,
-                        std::span<const std::int32_t> counts, bool areNames,
-                        std::span<const std::uint32_t> foldFirsts = {});
+                        std::span<const std::int32_t> counts, bool areNames);
+    void AddGroups(std::span<const std::string_view> texts, std::span<const TLocaleGroup> groups,
+                   bool areNames);
     // Sort key of each entry's name -> the entries with that name, ascending. Built on the first
     // FindName and kept in step with text changes; dropped when entries move.
     mutable std::unordered_map<std::string, std::vector<int>> nameIndex_;

@@ -205,6 +205,27 @@ TEST(CollationDifferential, BulkLoadAndFindNameAgreeWithTheComparison) {
                     << Shown(fileRef[static_cast<std::size_t>(i)].name);
         }
 
+        // The texts published a few at a time while another thread keys them, as a record file's
+        // load does, and grouped on any number of threads: the same groups.
+        for (unsigned parts : {1u, 2u, 3u}) {
+            SCOPED_TRACE("published in steps, parts " + std::to_string(parts));
+            TLocaleGrouper grouper(
+                [](const void* texts, std::size_t k) {
+                    return (*static_cast<const std::vector<std::string_view>*>(texts))[k];
+                },
+                &views, false, std::string_view(&ValueSeparator, 1), true);
+            for (std::size_t k = 0; k < views.size(); k += 97)
+                grouper.Publish(k);
+            grouper.Publish(views.size());
+            const std::vector<TLocaleGroup> groups = grouper.Finish(ones, parts);
+            ASSERT_EQ(groups.size(), ref.size());
+            for (std::size_t i = 0; i < groups.size(); ++i)
+                ASSERT_EQ(
+                    (TRefEntry{names[groups[i].first], static_cast<std::int32_t>(groups[i].count)}),
+                    ref[i])
+                    << "entry " << i;
+        }
+
         bulk.SetSorted(false);
         std::vector<std::string> probes = bases;
         for (int k = 0; k < 600; ++k)
