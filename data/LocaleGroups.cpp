@@ -287,7 +287,10 @@ TLocaleGrouper::TLocaleGrouper(TTextAt textAt, const void* source, bool matchCas
     // ending in one took several times as long).
     if (!suffix.empty() && CompareLocale(suffix, {}, matchCase) != 0) st.suffix = suffix;
     if (background && std::thread::hardware_concurrency() > 1) {
-        st.backgroundPart.arena.reserve(std::size_t{1} << 20);
+        // It keys most of the texts of a large file: room for 100,000 keys up front, which takes
+        // pages only as they are written.
+        st.backgroundPart.arena.reserve(std::size_t{8} << 20);
+        st.backgroundPart.keyed.reserve(std::size_t{100000});
         try {
             st.background = std::thread([&st] { st.Work(st.backgroundPart); });
         } catch (const std::system_error&) {
