@@ -18,8 +18,10 @@ namespace knv::bench {
 // Every benchmark runs warm and repeated: iterations for at least 0.3 s are thrown away first
 // (a cold first load pays for page faults and cache misses a running program has paid already),
 // then five repetitions (each of the library's usual minimum time), so that even the slowest size
-// is timed several times and the best of them is kept. Flags given on the command line come later
-// and win.
+// is timed several times and the best of them is kept. The repetitions of all the benchmarks run
+// in a random order, so that a target and its floor are timed over the same stretch of the run:
+// on a shared machine the speed of memory drifts by a quarter between minutes, which timed one
+// after the other moved a ratio as much. Flags given on the command line come later and win.
 inline void InitBenchmarks(int argc, char** argv) {
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
@@ -27,8 +29,9 @@ inline void InitBenchmarks(int argc, char** argv) {
     static char noColour[] = "--benchmark_color=false";
     static char warmUp[] = "--benchmark_min_warmup_time=0.3";
     static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.assign(argv, argv + argc);
-    args.insert(args.begin() + 1, {noColour, warmUp, repetitions});
+    args.insert(args.begin() + 1, {noColour, warmUp, repetitions, interleave});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
 }

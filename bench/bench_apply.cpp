@@ -96,8 +96,8 @@ void BM_Apply(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Floor_OnePassOneName)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_Apply)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_Floor_OnePassOneName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Apply)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

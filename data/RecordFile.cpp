@@ -317,9 +317,10 @@ TFileResult WriteDeathFile(const std::string& folder, const TDeathList& deaths) 
         new char[std::max<std::size_t>(blockRecords, 1) * DeathRecordSize]);
     for (std::size_t done = 0; done < count;) {
         std::size_t n = std::min(count - done, blockRecords);
+        // The list holds its records side by side: one look-up a block, not one a record.
+        const TKNVDeath* const items = &deaths.Item(static_cast<int>(done));
         for (std::size_t k = 0; k < n; ++k)
-            std::memcpy(block.get() + k * DeathRecordSize,
-                        &deaths.Item(static_cast<int>(done + k)).Rec, DeathRecordSize);
+            std::memcpy(block.get() + k * DeathRecordSize, &items[k].Rec, DeathRecordSize);
         if (!file.Write(block.get(), n * DeathRecordSize)) return writeFailure(file.LastError());
         done += n;
     }

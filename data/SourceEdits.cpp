@@ -271,8 +271,10 @@ void ApplyChanges(const TStringListEx& sources, TDeathList& deaths) {
         int group;
     };
     std::vector<Carrier> carriers;
+    // The list holds its records side by side: walked by pointer, not looked up one by one.
+    TKNVDeath* const items = deaths.Count() > 0 ? &deaths.Item(0) : nullptr;
     for (int r = 0; r < deaths.Count(); ++r) {
-        TKNVDeath& d = deaths.Item(r);
+        TKNVDeath& d = items[r];
         if (d.Kind != KindSource) continue;
         // At the start each name's records form one group, numbered like the name.
         const int group = index.FindSource(d.Rec);
