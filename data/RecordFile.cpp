@@ -122,7 +122,8 @@ class TExactTexts {
             TSlot& slot = slots_[at];
             if (slot.index == Empty) {
                 slot = TSlot{tag, static_cast<std::uint32_t>(lines_)};
-                if (lines_ % BlockLines == 0) blocks_.emplace_back(new TLine[BlockLines]);
+                if (lines_ % BlockLines == 0)
+                    blocks_.push_back(TBlockAllocator().allocate(BlockLines));
                 Line(lines_) = line;
                 ++lines_;
                 counts_.push_back(1);
@@ -177,7 +178,9 @@ class TExactTexts {
         std::uint32_t index = Empty;
     };
 
-    static constexpr std::size_t BlockLines = 4096;
+    // A megabyte a block: on Windows its pages come in together (toolkit/TouchedMemory.h).
+    static constexpr std::size_t BlockLines = 16384;
+    using TBlockAllocator = TTouchedAllocator<TLine>;
     TLine& Line(std::size_t i) { return blocks_[i / BlockLines][i % BlockLines]; }
     const TLine& Line(std::size_t i) const { return blocks_[i / BlockLines][i % BlockLines]; }
     static std::string_view TextAt(const void* self, std::size_t i) {
@@ -206,7 +209,13 @@ class TExactTexts {
     template <class T> using TTableAllocator = std::allocator<T>;
 #endif
     std::vector<TSlot, TTableAllocator<TSlot>> slots_;
-    std::vector<std::unique_ptr<TLine[]>> blocks_;
+    struct TBlocks : std::vector<TLine*> {
+        ~TBlocks() {
+            for (TLine* b : *this)
+                TBlockAllocator().deallocate(b, BlockLines);
+        }
+    };
+    TBlocks blocks_;
     std::size_t lines_ = 0;
     std::vector<std::int32_t, TTableAllocator<std::int32_t>> counts_;
     // Last, so that it is gone, its thread stopped, before the lines it reads.

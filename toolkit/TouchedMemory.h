@@ -13,14 +13,21 @@ void TouchPages(void* p, std::size_t bytes);
 
 template <class T> struct TTouchedAllocator {
     using value_type = T;
+    static constexpr bool Aligned = alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__;
     TTouchedAllocator() = default;
     template <class U> TTouchedAllocator(const TTouchedAllocator<U>&) {}
     T* allocate(std::size_t n) {
-        void* p = ::operator new(n * sizeof(T));
+        void* p = Aligned ? ::operator new (n * sizeof(T), std::align_val_t{alignof(T)})
+                          : ::operator new(n * sizeof(T));
         TouchPages(p, n * sizeof(T));
         return static_cast<T*>(p);
     }
-    void deallocate(T* p, std::size_t) { ::operator delete(p); }
+    void deallocate(T* p, std::size_t) {
+        if constexpr (Aligned)
+            ::operator delete (p, std::align_val_t{alignof(T)});
+        else
+            ::operator delete(p);
+    }
     template <class U> bool operator==(const TTouchedAllocator<U>&) const { return true; }
 };
 
