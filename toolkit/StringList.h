@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/TouchedMemory.h"
+
 namespace knv {
 
 class EStringListError : public std::runtime_error {
@@ -75,7 +77,8 @@ class TStringList {
     void ReplaceText(int i, std::string text, std::int32_t nameLength);
     void Sort();
 
-    std::vector<TEntry> items_;
+    // A list of many entries gets the pages of its block together (toolkit/TouchedMemory.h).
+    std::vector<TEntry, TTouchedAllocator<TEntry>> items_;
 
   private:
     bool sorted_ = false;
