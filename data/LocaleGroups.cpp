@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -217,11 +219,20 @@ struct TLocaleGrouper::TState {
 
     TPart backgroundPart;
     std::thread background;
+    // Where the background thread sleeps while no whole chunk is there to take.
+    std::mutex waitLock;
+    std::condition_variable wake;
+
+    void Wake() {
+        { const std::lock_guard<std::mutex> hold(waitLock); }
+        wake.notify_all();
+    }
 
     // Takes chunks of the published texts until every text is taken. While texts are still
     // coming only whole chunks are taken, and the thread waits for one when none is there.
     void Work(TPart& part) {
         std::string a, b;
+        unsigned idle = 0;
         try {
             for (;;) {
                 if (stop.load(std::memory_order_relaxed)) break;
@@ -230,17 +241,31 @@ struct TLocaleGrouper::TState {
                 std::size_t from = next.load(std::memory_order_relaxed);
                 if (from >= ready || (!done && ready - from < TextsPerChunk)) {
                     if (done) break;
-                    std::this_thread::yield();
+                    // The next chunk is usually a fraction of a millisecond away: the thread
+                    // stays awake for a while, and then sleeps until one is there.
+                    if (++idle < 4096) {
+                        std::this_thread::yield();
+                        continue;
+                    }
+                    std::unique_lock<std::mutex> hold(waitLock);
+                    wake.wait(hold, [&] {
+                        return stop.load() || finished.load(std::memory_order_acquire) ||
+                               published.load(std::memory_order_acquire) -
+                                       next.load(std::memory_order_relaxed) >=
+                                   TextsPerChunk;
+                    });
                     continue;
                 }
                 const std::size_t to = std::min(ready, from + TextsPerChunk);
                 if (!next.compare_exchange_weak(from, to, std::memory_order_relaxed)) continue;
+                idle = 0;
                 Key(part, from, to, done, a, b);
             }
         } catch (...) {
             part.failure = std::current_exception();
             // The others stop at their next chunk.
             stop = true;
+            Wake();
         }
     }
 
@@ -275,7 +300,7 @@ struct TLocaleGrouper::TState {
 };
 
 TLocaleGrouper::TLocaleGrouper(TTextAt textAt, const void* source, bool matchCase,
-                               std::string_view suffix, bool background)
+                               std::string_view suffix, bool background, std::size_t expected)
     : state_(std::make_unique<TState>()) {
     TState& st = *state_;
     st.textAt = textAt;
@@ -287,10 +312,12 @@ TLocaleGrouper::TLocaleGrouper(TTextAt textAt, const void* source, bool matchCas
     // ending in one took several times as long).
     if (!suffix.empty() && CompareLocale(suffix, {}, matchCase) != 0) st.suffix = suffix;
     if (background && std::thread::hardware_concurrency() > 1) {
-        // It keys most of the texts of a large file: room for 100,000 keys up front, which takes
-        // pages only as they are written.
-        st.backgroundPart.arena.reserve(std::size_t{8} << 20);
-        st.backgroundPart.keyed.reserve(std::size_t{100000});
+        // It keys most of the texts: room for them up front, which takes pages only as they are
+        // written, spares copying the keys as they grow (ICU keys took 35 bytes a text here,
+        // Windows ones 77).
+        expected = std::clamp<std::size_t>(expected, TextsPerChunk, std::size_t{1} << 20);
+        st.backgroundPart.arena.reserve(expected * 96);
+        st.backgroundPart.keyed.reserve(expected);
         try {
             st.background = std::thread([&st] { st.Work(st.backgroundPart); });
         } catch (const std::system_error&) {
@@ -302,11 +329,15 @@ TLocaleGrouper::TLocaleGrouper(TTextAt textAt, const void* source, bool matchCas
 TLocaleGrouper::~TLocaleGrouper() {
     state_->stop = true;
     state_->finished.store(true, std::memory_order_release);
+    state_->Wake();
     if (state_->background.joinable()) state_->background.join();
 }
 
 void TLocaleGrouper::Publish(std::size_t n) {
+    const std::size_t before = state_->published.load(std::memory_order_relaxed);
     state_->published.store(n, std::memory_order_release);
+    // A waiting thread is woken once a chunk more is there, not for every text.
+    if (n / TextsPerChunk != before / TextsPerChunk) state_->Wake();
 }
 
 std::vector<TLocaleGroup> TLocaleGrouper::Finish(std::span<const std::int32_t> counts,
@@ -317,6 +348,7 @@ std::vector<TLocaleGroup> TLocaleGrouper::Finish(std::span<const std::int32_t> c
     st.counts = counts;
     st.first = first.size() == n ? first : std::span<const std::uint32_t>();
     st.finished.store(true, std::memory_order_release);
+    st.Wake();
 
     if (parts == 0) parts = PartsFor(n);
     parts = static_cast<unsigned>(std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(n, 1)));

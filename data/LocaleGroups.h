@@ -33,9 +33,9 @@ class TLocaleGrouper {
     using TTextAt = std::string_view (*)(const void* source, std::size_t k);
 
     // With background (and a processor to spare), a thread keys the texts published while the
-    // rest are still being found.
+    // rest are still being found; it makes room for about expected texts up front.
     TLocaleGrouper(TTextAt textAt, const void* source, bool matchCase, std::string_view suffix,
-                   bool background);
+                   bool background, std::size_t expected = 0);
     ~TLocaleGrouper();
     TLocaleGrouper(const TLocaleGrouper&) = delete;
     TLocaleGrouper& operator=(const TLocaleGrouper&) = delete;

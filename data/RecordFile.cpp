@@ -67,8 +67,9 @@ class TExactTexts {
 
     // Groups the texts by the locale's comparison as they are found, keying them on another
     // thread with background.
-    void StartGrouping(bool matchCase, std::string_view suffix, bool background) {
-        grouper_.emplace(&TextAt, this, matchCase, suffix, background);
+    void StartGrouping(bool matchCase, std::string_view suffix, bool background,
+                       std::size_t expected) {
+        grouper_.emplace(&TextAt, this, matchCase, suffix, background, expected);
     }
 
     // The text of SourceText(rec) as a line. The length byte and the 60 character bytes are
@@ -258,8 +259,11 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
         // Sort keys are made on another thread while the records are counted, unless the file
         // is too small for that to pay.
         const char separator[1] = {sources.NameValueSeparator()};
+        // Room for a distinct text every four records: the generated files of the benchmarks
+        // have one every five or six.
         texts.StartGrouping(sources.CaseSensitive(), std::string_view(separator, 1),
-                            records >= static_cast<std::int64_t>(RecordsPerBlock));
+                            records >= static_cast<std::int64_t>(RecordsPerBlock),
+                            static_cast<std::size_t>(records / 4));
     }
 
     const std::size_t blockRecords =

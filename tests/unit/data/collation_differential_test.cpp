@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/LocaleGroups.h"
@@ -214,8 +216,11 @@ TEST(CollationDifferential, BulkLoadAndFindNameAgreeWithTheComparison) {
                     return (*static_cast<const std::vector<std::string_view>*>(texts))[k];
                 },
                 &views, false, std::string_view(&ValueSeparator, 1), true);
-            for (std::size_t k = 0; k < views.size(); k += 97)
+            for (std::size_t k = 0; k < views.size(); k += 97) {
                 grouper.Publish(k);
+                // Slowly once, so that the keying thread runs out of texts and sleeps.
+                if (parts == 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
             grouper.Publish(views.size());
             const std::vector<TLocaleGroup> groups = grouper.Finish(ones, parts);
             ASSERT_EQ(groups.size(), ref.size());
