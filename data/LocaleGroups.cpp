@@ -1,6 +1,7 @@
-// Grouping and ordering texts by locale sort key. Threads take chunks of the texts, make their
-// keys and sort what each has; the sorted parts are then merged. Keys are a pure function of the
-// text and the order is a total one (key, then index), so the result does not depend on the parts.
+// Grouping and ordering texts by locale sort key. Threads take chunks of the texts and make their
+// keys, one of them while the texts are still being found; the keys are then shared out by their
+// first bytes into ranges, each sorted on its own. Keys are a pure function of the text and the
+// order is a total one (key, then index), so the result does not depend on the threads.
 #include "data/LocaleGroups.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -280,8 +282,8 @@ struct TLocaleGrouper::TState {
             return std::string_view(buffer);
         };
         for (std::size_t k = from; k < to; ++k) {
-            const std::string_view text = textAt(source, k);
             if (done && counts[k] <= 0) continue;
+            const std::string_view text = textAt(source, k);
             if (done && !first.empty() && first[k] != k &&
                 CompareLocale(withSuffix(a, textAt(source, first[k])), withSuffix(b, text),
                               matchCase) == 0) {
@@ -315,9 +317,13 @@ TLocaleGrouper::TLocaleGrouper(TTextAt textAt, const void* source, bool matchCas
         // It keys most of the texts: room for them up front, which takes pages only as they are
         // written, spares copying the keys as they grow (ICU keys took 35 bytes a text here,
         // Windows ones 77).
-        expected = std::clamp<std::size_t>(expected, TextsPerChunk, std::size_t{1} << 20);
-        st.backgroundPart.arena.reserve(expected * 96);
-        st.backgroundPart.keyed.reserve(expected);
+        expected = std::clamp<std::size_t>(expected, TextsPerChunk, std::size_t{1} << 18);
+        try {
+            st.backgroundPart.arena.reserve(expected * 96);
+            st.backgroundPart.keyed.reserve(expected);
+        } catch (const std::bad_alloc&) {
+            // No room in one piece (a 32-bit process): the keys grow as they come.
+        }
         try {
             st.background = std::thread([&st] { st.Work(st.backgroundPart); });
         } catch (const std::system_error&) {

@@ -122,9 +122,9 @@ class TExactTexts {
         for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
             TSlot& slot = slots_[at];
             if (slot.index == Empty) {
-                slot = TSlot{tag, static_cast<std::uint32_t>(lines_)};
                 if (lines_ % BlockLines == 0)
                     blocks_.push_back(TBlockAllocator().allocate(BlockLines));
+                slot = TSlot{tag, static_cast<std::uint32_t>(lines_)};
                 Line(lines_) = line;
                 ++lines_;
                 counts_.push_back(1);

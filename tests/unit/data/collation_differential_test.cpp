@@ -155,21 +155,22 @@ TEST(CollationDifferential, BulkLoadAndFindNameAgreeWithTheComparison) {
         // threads: the same groups, named by the same texts.
         const std::vector<std::string_view> views(names.begin(), names.end());
         const std::vector<std::int32_t> ones(names.size(), 1);
-        for (unsigned parts : {1u, 2u, 3u, 8u}) {
-            SCOPED_TRACE("parts " + std::to_string(parts));
-            const std::vector<TLocaleGroup> groups =
-                GroupByLocale(views, ones, false, std::string_view(&ValueSeparator, 1), parts);
+        auto expectReference = [&](const std::vector<TLocaleGroup>& groups) {
             ASSERT_EQ(groups.size(), ref.size());
             for (std::size_t i = 0; i < groups.size(); ++i)
                 ASSERT_EQ(
                     (TRefEntry{names[groups[i].first], static_cast<std::int32_t>(groups[i].count)}),
                     ref[i])
                     << "entry " << i;
+        };
+        for (unsigned parts : {1u, 2u, 3u, 8u}) {
+            SCOPED_TRACE("parts " + std::to_string(parts));
+            expectReference(
+                GroupByLocale(views, ones, false, std::string_view(&ValueSeparator, 1), parts));
         }
 
         // The same texts as the sources of a record file, each record's character area filled
-        // past its text: the loader counts texts by their bytes and learns the first of each
-        // spelling that differs only in ASCII case on the way.
+        // past its text: the loader counts the texts by their bytes, then groups them.
         {
             std::vector<TRefEntry> fileRef;
             std::string bytes;
@@ -222,13 +223,7 @@ TEST(CollationDifferential, BulkLoadAndFindNameAgreeWithTheComparison) {
                 if (parts == 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
             grouper.Publish(views.size());
-            const std::vector<TLocaleGroup> groups = grouper.Finish(ones, parts);
-            ASSERT_EQ(groups.size(), ref.size());
-            for (std::size_t i = 0; i < groups.size(); ++i)
-                ASSERT_EQ(
-                    (TRefEntry{names[groups[i].first], static_cast<std::int32_t>(groups[i].count)}),
-                    ref[i])
-                    << "entry " << i;
+            expectReference(grouper.Finish(ones, parts));
         }
 
         bulk.SetSorted(false);
