@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "data/LocaleGroups.h"
@@ -65,11 +64,10 @@ class TExactTexts {
         counts_.reserve(std::min<std::size_t>(expected / 8 + 16, std::size_t{1} << 20));
     }
 
-    // Groups the texts by the locale's comparison as they are found, keying them on another
-    // thread with background.
-    void StartGrouping(bool matchCase, std::string_view suffix, bool background,
-                       std::size_t expected) {
-        grouper_.emplace(&TextAt, this, matchCase, suffix, background, expected);
+    // Groups the texts for sources as they are found, keying them on another thread with
+    // background.
+    void StartGrouping(const TStringListEx& sources, bool background, std::size_t expected) {
+        grouper_ = sources.NameGrouper(&TextAt, this, background, expected);
     }
 
     // The text of SourceText(rec) as a line. The length byte and the 60 character bytes are
@@ -179,11 +177,23 @@ class TExactTexts {
         std::uint32_t index = Empty;
     };
 
-    // A megabyte a block: on Windows its pages come in together (toolkit/TouchedMemory.h).
+    // On Windows a large table gets its fresh pages in a few calls instead of a fault each
+    // (under Wine a 1,000,000-record load took 40-60 ms less); natively, where freed memory
+    // mostly stays in the process, touching it first made the load slower.
+#if defined(_WIN32)
+    template <class T> using TTableAllocator = TTouchedAllocator<T>;
+#else
+    template <class T> using TTableAllocator = std::allocator<T>;
+#endif
+    // A megabyte a block, whose pages come in together on Windows.
     static constexpr std::size_t BlockLines = 16384;
-    using TBlockAllocator = TTouchedAllocator<TLine>;
-    TLine& Line(std::size_t i) { return blocks_[i / BlockLines][i % BlockLines]; }
-    const TLine& Line(std::size_t i) const { return blocks_[i / BlockLines][i % BlockLines]; }
+    using TBlockAllocator = TTableAllocator<TLine>;
+    TLine& Line(std::size_t i) {
+        return blocks_[i / BlockLines][i % BlockLines];
+    }
+    const TLine& Line(std::size_t i) const {
+        return blocks_[i / BlockLines][i % BlockLines];
+    }
     static std::string_view TextAt(const void* self, std::size_t i) {
         return static_cast<const TExactTexts*>(self)->Line(i).Text();
     }
@@ -201,14 +211,6 @@ class TExactTexts {
         }
     }
 
-    // On Windows a large table gets its fresh pages in a few calls instead of a fault each
-    // (under Wine a 1,000,000-record load took 40-60 ms less); natively, where freed memory
-    // mostly stays in the process, touching it first made the load slower.
-#if defined(_WIN32)
-    template <class T> using TTableAllocator = TTouchedAllocator<T>;
-#else
-    template <class T> using TTableAllocator = std::allocator<T>;
-#endif
     std::vector<TSlot, TTableAllocator<TSlot>> slots_;
     struct TBlocks : std::vector<TLine*> {
         ~TBlocks() {
@@ -220,7 +222,7 @@ class TExactTexts {
     std::size_t lines_ = 0;
     std::vector<std::int32_t, TTableAllocator<std::int32_t>> counts_;
     // Last, so that it is gone, its thread stopped, before the lines it reads.
-    std::optional<TLocaleGrouper> grouper_;
+    std::unique_ptr<TLocaleGrouper> grouper_;
 };
 
 } // namespace
@@ -250,19 +252,16 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
 
     // Texts are only merged in bulk into an empty sorted counting list; any other list gets
     // them one by one, in file order.
-    const bool bulk =
-        sources.Sorted() && sources.Duplicates() == TDuplicates::dupIgnore && sources.Count() == 0;
+    const bool bulk = sources.TakesGroups();
     const int first = deaths.Count();
     deaths.Reserve(first + static_cast<int>(records));
     TExactTexts texts(bulk ? static_cast<std::size_t>(records) : 0);
     if (bulk) {
         // Sort keys are made on another thread while the records are counted, unless the file
         // is too small for that to pay.
-        const char separator[1] = {sources.NameValueSeparator()};
         // Room for a distinct text every four records: the generated files of the benchmarks
         // have one every five or six.
-        texts.StartGrouping(sources.CaseSensitive(), std::string_view(separator, 1),
-                            records >= static_cast<std::int64_t>(RecordsPerBlock),
+        texts.StartGrouping(sources, records >= static_cast<std::int64_t>(RecordsPerBlock),
                             static_cast<std::size_t>(records / 4));
     }
 

@@ -59,29 +59,39 @@ void TStringListEx::AddCountedNames(std::span<const std::string_view> names,
 
 void TStringListEx::AddNameGroups(std::span<const std::string_view> names,
                                   std::span<const TLocaleGroup> groups) {
-    if (!(Sorted() && Duplicates() == TDuplicates::dupIgnore && Count() == 0))
-        Error("Operation needs an empty sorted list");
+    if (!TakesGroups()) Error("Operation needs an empty sorted list");
     AddGroups(names, groups, true);
+}
+
+bool TStringListEx::TakesGroups() const {
+    return Sorted() && Duplicates() == TDuplicates::dupIgnore && Count() == 0;
+}
+
+std::unique_ptr<TLocaleGrouper> TStringListEx::NameGrouper(TLocaleGrouper::TTextAt textAt,
+                                                           const void* source, bool background,
+                                                           std::size_t expected) const {
+    const char separator[1] = {NameValueSeparator()};
+    return std::make_unique<TLocaleGrouper>(textAt, source, CaseSensitive(),
+                                            std::string_view(separator, 1), background, expected);
+}
+
+std::string TStringListEx::EntryTextOf(std::string_view t, bool areNames) const {
+    std::string text;
+    text.reserve(t.size() + (areNames ? 1 : 0));
+    text.append(t);
+    if (areNames) text.push_back(NameValueSeparator());
+    return text;
 }
 
 // With areNames each text is a name: its entry is the name followed by the separator, and is
 // named by all of the name.
 void TStringListEx::AddCountedBulk(std::span<const std::string_view> texts,
                                    std::span<const std::int32_t> counts, bool areNames) {
-    auto entryText = [&](std::string_view t) {
-        std::string text;
-        text.reserve(t.size() + (areNames ? 1 : 0));
-        text.append(t);
-        if (areNames) text.push_back(NameValueSeparator());
-        return text;
-    };
-    auto nameLength = [&](std::string_view t) {
-        return areNames ? static_cast<std::int32_t>(t.size()) : -1;
-    };
-    if (!(Sorted() && Duplicates() == TDuplicates::dupIgnore && Count() == 0)) {
+    if (!TakesGroups()) {
         for (std::size_t k = 0; k < texts.size(); ++k)
             for (std::int32_t c = 0; c < counts[k]; ++c)
-                AddCountedEntry(entryText(texts[k]), nameLength(texts[k]));
+                AddCountedEntry(EntryTextOf(texts[k], areNames),
+                                areNames ? static_cast<std::int32_t>(texts[k].size()) : -1);
         return;
     }
     // Texts that compare equal share one entry named by the first of them; the groups come in
@@ -98,11 +108,7 @@ void TStringListEx::AddGroups(std::span<const std::string_view> texts,
     items_.reserve(groups.size());
     for (const TLocaleGroup& g : groups) {
         const std::string_view t = texts[g.first];
-        std::string text;
-        text.reserve(t.size() + (areNames ? 1 : 0));
-        text.append(t);
-        if (areNames) text.push_back(NameValueSeparator());
-        items_.push_back(TEntry{std::move(text), static_cast<std::intptr_t>(g.count),
+        items_.push_back(TEntry{EntryTextOf(t, areNames), static_cast<std::intptr_t>(g.count),
                                 areNames ? static_cast<std::int32_t>(t.size()) : -1});
     }
     EntriesChanged();

@@ -2,7 +2,9 @@
 // and whose entry text is name, ValueSeparator, value.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +39,12 @@ class TStringListEx : public TStringList {
     // (or TLocaleGrouper) makes of the names with this list's case rule and separator.
     void AddNameGroups(std::span<const std::string_view> names,
                        std::span<const TLocaleGroup> groups);
+    // An empty sorted list that counts repeats: the list that texts are grouped for in bulk.
+    bool TakesGroups() const;
+    // The grouping of names for AddNameGroups, by this list's case rule, each name compared as
+    // its entry's text, separator and all (TLocaleGrouper).
+    std::unique_ptr<TLocaleGrouper> NameGrouper(TLocaleGrouper::TTextAt textAt, const void* source,
+                                                bool background, std::size_t expected) const;
 
     std::int32_t CountOf(int i) const { return static_cast<std::int32_t>(Objects(i)); }
     std::string EntryName(int i) const;
@@ -58,6 +66,8 @@ class TStringListEx : public TStringList {
                         std::span<const std::int32_t> counts, bool areNames);
     void AddGroups(std::span<const std::string_view> texts, std::span<const TLocaleGroup> groups,
                    bool areNames);
+    // The entry text of t: with areNames the name followed by the separator.
+    std::string EntryTextOf(std::string_view t, bool areNames) const;
     // Sort key of each entry's name -> the entries with that name, ascending. Built on the first
     // FindName and kept in step with text changes; dropped when entries move.
     mutable std::unordered_map<std::string, std::vector<int>> nameIndex_;
