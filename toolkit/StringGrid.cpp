@@ -36,7 +36,6 @@ int Scale(int v, int dpi) {
 
 TStringGrid::TStringGrid(TControl* parent, std::string name) : TControl(parent, std::move(name)) {
     Color = clWindow;
-    cells_.resize(static_cast<std::size_t>(rowCount_) * colCount_);
     colWidths_.assign(colCount_, kDefaultColWidth);
 }
 
@@ -49,12 +48,10 @@ int TStringGrid::ColCount() const {
 void TStringGrid::SetColCount(int n) {
     n = std::max(n, fixedCols_ + 1);
     if (n == colCount_) return;
-    // The rows are laid out again at the new width, each keeping its first columns.
-    TCells cells(static_cast<std::size_t>(rowCount_) * n);
-    for (int r = 0; r < rowCount_; ++r)
-        for (int c = 0; c < std::min(n, colCount_); ++c)
-            cells[Index(c, r, n)] = std::move(Cell(c, r));
-    cells_.swap(cells);
+    // Each row keeps its first columns; the texts of dropped columns go with them.
+    std::erase_if(cells_, [n](const auto& cell) {
+        return static_cast<int>(cell.first & 0xFFFFFFFFu) >= n;
+    });
     colCount_ = n;
     colWidths_.resize(n, kDefaultColWidth);
     if (col_ >= n) col_ = anchorCol_ = n - 1;
@@ -78,8 +75,9 @@ void TStringGrid::SetRowCount(int n) {
         editorMode_ = false;
         row_ = n - 1;
     }
+    if (n < rowCount_)
+        std::erase_if(cells_, [n](const auto& cell) { return static_cast<int>(cell.first >> 32) >= n; });
     rowCount_ = n;
-    cells_.resize(static_cast<std::size_t>(n) * colCount_);
     anchorRow_ = std::min(anchorRow_, n - 1);
     if (editRow_ >= n) CloseEditor(false);
     ClampTopRow();
@@ -209,10 +207,11 @@ void TStringGrid::ScrollInView() {
 
 // --- Cells ---
 
-const std::string& TStringGrid::Cells(int col, int row) const {
-    static const std::string empty;
-    if (col < 0 || col >= colCount_ || row < 0 || row >= rowCount_) return empty;
-    return Cell(col, row);
+std::string TStringGrid::Cells(int col, int row) const {
+    if (col < 0 || col >= colCount_ || row < 0 || row >= rowCount_) return {};
+    const auto it = cells_.find(Key(col, row));
+    if (it != cells_.end()) return it->second;
+    return source_ ? source_(col, row) : std::string();
 }
 
 void TStringGrid::SetCells(int col, int row, std::string text) {
@@ -220,6 +219,19 @@ void TStringGrid::SetCells(int col, int row, std::string text) {
     Cell(col, row) = std::move(text);
     // The program changed the text under the open editor: the editor shows it anew.
     if (editorShowing_ && col == editCol_ && row == editRow_) LoadEditor(true);
+    ViewChanged();
+}
+
+void TStringGrid::SetCellSource(TCellSource source) {
+    source_ = std::move(source);
+    if (editorShowing_ && !cells_.contains(Key(editCol_, editRow_))) LoadEditor(true);
+    ViewChanged();
+}
+
+void TStringGrid::ClearCells() {
+    cells_.clear();
+    source_ = nullptr;
+    if (editorShowing_) LoadEditor(true);
     ViewChanged();
 }
 

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "toolkit/Controls.h"
-#include "toolkit/TouchedMemory.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace knv {
@@ -45,9 +46,16 @@ class TStringGrid : public TControl {
     int ColWidths(int col) const;
     void SetColWidths(int col, int width);
 
-    const std::string& Cells(int col, int row) const;
+    // A cell's text: the text it was given (SetCells, the editor), else its source's text.
+    std::string Cells(int col, int row) const;
     // Changing the current cell's text while the editor is open reloads the editor.
     void SetCells(int col, int row, std::string text);
+    // The text of every cell that has not been given one, asked for when it is read or painted:
+    // a grid of many rows then holds nothing per row. Cells given a text keep it.
+    using TCellSource = std::function<std::string(int col, int row)>;
+    void SetCellSource(TCellSource source);
+    // Every cell empty and no source, as SetCells of an empty text to each cell would leave it.
+    void ClearCells();
 
     int Row() const;
     void SetRow(int row); // raises a selection request when it differs from the current row
@@ -133,16 +141,14 @@ class TStringGrid : public TControl {
     void ViewChanged();
     void EditorChanged();
 
-    // The cells row by row, in one block: a grid of many rows costs one allocation, not one a
-    // row, and the block's pages are brought in together (toolkit/TouchedMemory.h).
-    using TCells = std::vector<std::string, TTouchedAllocator<std::string>>;
-    static std::size_t Index(int col, int row, int cols) {
-        return static_cast<std::size_t>(row) * static_cast<std::size_t>(cols) +
-               static_cast<std::size_t>(col);
+    // The cells that were given a text, by row and column; the others read source_.
+    static std::uint64_t Key(int col, int row) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32) |
+               static_cast<std::uint32_t>(col);
     }
-    std::string& Cell(int col, int row) { return cells_[Index(col, row, colCount_)]; }
-    const std::string& Cell(int col, int row) const { return cells_[Index(col, row, colCount_)]; }
-    TCells cells_;
+    std::string& Cell(int col, int row) { return cells_[Key(col, row)]; }
+    std::unordered_map<std::uint64_t, std::string> cells_;
+    TCellSource source_;
     std::vector<int> colWidths_;
     int colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, fixedRows_ = 1;
     int defaultRowHeight_ = 24;

@@ -56,6 +56,9 @@ class TfrmMain : public TForm {
     std::vector<bool> MatchFlags;
     bool SearchActive = false;
     int RowsShown = 0;
+    // Row r of the grid (from 1) shows entry GridEntries[r - 1] of SourceList; the grid asks
+    // for the texts of its rows as it paints them (GridCellText).
+    std::vector<int> GridEntries;
     bool GridFilling = false;
     int LastRow = 0, LastCol = 0;
     static constexpr const char* VersionText = "v0.3";
@@ -99,6 +102,7 @@ class TfrmMain : public TForm {
     void RunSearch(const std::string& expression);
     void ClearMatches();
     void ResetMatchFlags();
+    std::string GridCellText(int col, int row) const;
     void ResetGrid();
     void FillGrid();
     void CommitCell(int col, int row);

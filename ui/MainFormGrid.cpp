@@ -20,9 +20,8 @@ void TfrmMain::ResetGrid() {
     GridFilling = true;
     // The rows are about to change under an open editor; what it holds is dropped with them.
     grdGrid.HideEditor();
-    for (int c = 0; c < grdGrid.ColCount(); ++c)
-        for (int r = 0; r < grdGrid.RowCount(); ++r)
-            grdGrid.SetCells(c, r, "");
+    grdGrid.ClearCells();
+    GridEntries.clear();
     grdGrid.SetFixedCols(1);
     grdGrid.SetFixedRows(1);
     static const int widths[] = {40, 400, 35, 400};
@@ -42,20 +41,26 @@ void TfrmMain::FillGrid() {
     TBusyCursor busy;
     ResetGrid();
     GridFilling = true;
-    int n = 0;
     const int count = SourceList.Count();
     const int candidates = SimilarView ? static_cast<int>(SimilarRows.size()) : count;
+    GridEntries.reserve(static_cast<std::size_t>(candidates));
     for (int k = 0; k < candidates; ++k) {
         const int i = SimilarView ? SimilarRows[static_cast<std::size_t>(k)] : k;
         if (i >= count || (!SimilarView && SearchActive && !MatchAt(i))) continue;
-        ++n;
-        // The name and value in place: EntryName and EntryValue would copy the name twice.
+        GridEntries.push_back(i);
+    }
+    const int n = static_cast<int>(GridEntries.size());
+    // Row numbers, names and counts come from the list as the rows are painted. A new value is
+    // the cell's own text, as it stood now or as typed since: only the rows that have one hold it.
+    grdGrid.SetCellSource([this](int col, int row) { return GridCellText(col, row); });
+    for (int r = 1; r <= n; ++r) {
+        const int i = GridEntries[static_cast<std::size_t>(r) - 1];
         std::string_view name, value;
-        const bool parts = SourceList.EntryParts(i, name, value);
-        grdGrid.SetCells(0, n, std::to_string(n));
-        grdGrid.SetCells(1, n, parts ? std::string(name) : SourceList.EntryName(i));
-        grdGrid.SetCells(2, n, std::to_string(SourceList.CountOf(i)));
-        grdGrid.SetCells(3, n, parts ? std::string(value) : SourceList.EntryValue(i));
+        if (SourceList.EntryParts(i, name, value)) {
+            if (!value.empty()) grdGrid.SetCells(kNewValueCol, r, std::string(value));
+        } else if (std::string v = SourceList.EntryValue(i); !v.empty()) {
+            grdGrid.SetCells(kNewValueCol, r, std::move(v));
+        }
     }
     grdGrid.SetRowCount(std::max(n + 2, kMinRows));
     grdGrid.SetRow(1);
@@ -63,6 +68,24 @@ void TfrmMain::FillGrid() {
     GridFilling = false;
     RowsShown = n;
     StatusBar1.SetSimpleText(std::to_string(n) + " Sources Displayed.");
+}
+
+std::string TfrmMain::GridCellText(int col, int row) const {
+    if (row < 1 || static_cast<std::size_t>(row) > GridEntries.size()) return {};
+    const int i = GridEntries[static_cast<std::size_t>(row) - 1];
+    if (i >= SourceList.Count()) return {};
+    switch (col) {
+    case 0:
+        return std::to_string(row);
+    case 2:
+        return std::to_string(SourceList.CountOf(i));
+    case 1: {
+        std::string_view name, value;
+        return SourceList.EntryParts(i, name, value) ? std::string(name) : SourceList.EntryName(i);
+    }
+    default:
+        return {};
+    }
 }
 
 void TfrmMain::CommitCell(int col, int row) {
