@@ -25,7 +25,7 @@ class TDeathList {
     std::string Label(int i) const;
 
   private:
-    // A million records are 80 MB: their pages are faulted in on several threads when the list
+    // A million records are 76 MB: their pages are faulted in on several threads when the list
     // reserves room for a whole file.
     std::vector<TKNVDeath, TTouchedAllocator<TKNVDeath>> items_;
 };

@@ -46,12 +46,14 @@ std::string_view SourceText(const TDeathRecord& rec);
 void StoreSource(TDeathRecord& rec, std::string_view text);
 
 // One record in memory. Held by value in TDeathList and never used through a base pointer, so
-// it has no virtual destructor: that keeps it trivially copyable and 8 bytes smaller.
+// it has no virtual destructor: that keeps it trivially copyable and 8 bytes smaller. The record
+// comes first, so that the kind fills the byte after its 70 and a million of them take 76 MB.
 class TKNVDeath {
   public:
+    TDeathRecord Rec{};
     char Kind = ' ';
     std::int32_t RecNo = -1;
-    TDeathRecord Rec{};
 };
+static_assert(sizeof(TKNVDeath) == 76);
 
 } // namespace knv

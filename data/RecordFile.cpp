@@ -162,12 +162,8 @@ class TExactTexts {
 
     // Each text once with its count, grouped by the comparison, into the empty sorted list.
     void AddTo(TStringListEx& sources) {
-        std::vector<std::string_view> names;
-        names.reserve(lines_);
-        for (std::size_t i = 0; i < lines_; ++i)
-            names.push_back(Line(i).Text());
         const std::vector<TLocaleGroup> groups = grouper_->Finish(counts_);
-        sources.AddNameGroups(names, groups);
+        sources.AddNameGroups(&TextAt, this, groups);
     }
 
   private:

@@ -9,6 +9,12 @@
 
 namespace knv {
 
+namespace {
+std::string_view TextOfSpan(const void* texts, std::size_t k) {
+    return (*static_cast<const std::span<const std::string_view>*>(texts))[k];
+}
+} // namespace
+
 TStringListEx::TStringListEx() {
     SetNameValueSeparator(ValueSeparator);
 }
@@ -59,8 +65,13 @@ void TStringListEx::AddCountedNames(std::span<const std::string_view> names,
 
 void TStringListEx::AddNameGroups(std::span<const std::string_view> names,
                                   std::span<const TLocaleGroup> groups) {
+    AddNameGroups(TextOfSpan, &names, groups);
+}
+
+void TStringListEx::AddNameGroups(TLocaleGrouper::TTextAt nameAt, const void* source,
+                                  std::span<const TLocaleGroup> groups) {
     if (!TakesGroups()) Error("Operation needs an empty sorted list");
-    AddGroups(names, groups, true);
+    AddGroups(nameAt, source, groups, true);
 }
 
 bool TStringListEx::TakesGroups() const {
@@ -97,17 +108,17 @@ void TStringListEx::AddCountedBulk(std::span<const std::string_view> texts,
     // Texts that compare equal share one entry named by the first of them; the groups come in
     // the comparison's order. Names are compared as their entries' texts, separator and all.
     const char separator[1] = {NameValueSeparator()};
-    AddGroups(texts,
+    AddGroups(TextOfSpan, &texts,
               GroupByLocale(texts, counts, CaseSensitive(),
                             std::string_view(separator, areNames ? 1 : 0)),
               areNames);
 }
 
-void TStringListEx::AddGroups(std::span<const std::string_view> texts,
+void TStringListEx::AddGroups(TLocaleGrouper::TTextAt textAt, const void* source,
                               std::span<const TLocaleGroup> groups, bool areNames) {
     items_.reserve(groups.size());
     for (const TLocaleGroup& g : groups) {
-        const std::string_view t = texts[g.first];
+        const std::string_view t = textAt(source, g.first);
         items_.push_back(TEntry{EntryTextOf(t, areNames), static_cast<std::intptr_t>(g.count),
                                 areNames ? static_cast<std::int32_t>(t.size()) : -1});
     }

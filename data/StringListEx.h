@@ -39,6 +39,9 @@ class TStringListEx : public TStringList {
     // (or TLocaleGrouper) makes of the names with this list's case rule and separator.
     void AddNameGroups(std::span<const std::string_view> names,
                        std::span<const TLocaleGroup> groups);
+    // The same with name k read as nameAt(source, k).
+    void AddNameGroups(TLocaleGrouper::TTextAt nameAt, const void* source,
+                       std::span<const TLocaleGroup> groups);
     // An empty sorted list that counts repeats: the list that texts are grouped for in bulk.
     bool TakesGroups() const;
     // The grouping of names for AddNameGroups, by this list's case rule, each name compared as
@@ -64,8 +67,8 @@ class TStringListEx : public TStringList {
     int AddCountedEntry(std::string text, std::int32_t nameLength);
     void AddCountedBulk(std::span<const std::string_view> texts,
                         std::span<const std::int32_t> counts, bool areNames);
-    void AddGroups(std::span<const std::string_view> texts, std::span<const TLocaleGroup> groups,
-                   bool areNames);
+    void AddGroups(TLocaleGrouper::TTextAt textAt, const void* source,
+                   std::span<const TLocaleGroup> groups, bool areNames);
     // The entry text of t: with areNames the name followed by the separator.
     std::string EntryTextOf(std::string_view t, bool areNames) const;
     // Sort key of each entry's name -> the entries with that name, ascending. Built on the first
