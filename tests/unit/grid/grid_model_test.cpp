@@ -63,6 +63,42 @@ TEST(GridCells, ResizeKeepsSurvivingTextsAndOutOfRangeReadsEmpty) {
     EXPECT_EQ(g.Cells(7, 7), "");
 }
 
+// A cell that was given a text (SetCells, the editor) shows it, even an empty one; the others
+// show the source's text while their row and column exist, the editor included.
+TEST(GridCells, SourceFillsTheCellsThatHaveNoTextOfTheirOwn) {
+    TStringGrid g(nullptr, "g");
+    g.SetColCount(4);
+    g.SetRowCount(10);
+    g.SetCellSource([](int c, int r) { return std::to_string(c) + "," + std::to_string(r); });
+    EXPECT_EQ(g.Cells(1, 2), "1,2");
+    EXPECT_EQ(g.Cells(4, 2), "");
+    g.SetCells(3, 2, "typed");
+    g.SetCells(3, 3, "");
+    EXPECT_EQ(g.Cells(3, 2), "typed");
+    EXPECT_EQ(g.Cells(3, 3), "");
+    g.SetColCount(3);
+    g.SetColCount(4);
+    EXPECT_EQ(g.Cells(3, 2), "3,2");
+    g.SetCells(1, 8, "given");
+    g.SetRowCount(5);
+    EXPECT_EQ(g.Cells(1, 8), "");
+    g.SetRowCount(10);
+    EXPECT_EQ(g.Cells(1, 8), "1,8");
+
+    g.SetCol(3);
+    g.SetRow(4);
+    TKey f2 = 113;
+    ASSERT_TRUE(g.KeyDown(f2, {}));
+    ASSERT_TRUE(g.EditorShowing());
+    EXPECT_EQ(g.EditorText(), "3,4");
+    g.ClearCells();
+    EXPECT_EQ(g.EditorText(), "");
+    EXPECT_EQ(g.Cells(1, 2), "");
+    g.SetCellSource([](int, int) { return std::string("again"); });
+    EXPECT_EQ(g.EditorText(), "again");
+    EXPECT_EQ(g.Cells(0, 0), "again");
+}
+
 TEST(GridCells, ColumnWidthsScaleWithDpi) {
     TStringGrid g(nullptr, "g");
     g.SetColCount(4);
