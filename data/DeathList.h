@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "data/DeathRecord.h"
-#include "toolkit/TouchedMemory.h"
 
 namespace knv {
 
@@ -19,15 +18,21 @@ class TDeathList {
     // place; the pointer holds until the list changes again.
     TKNVDeath* AddConstructed(std::size_t n);
     void Reserve(int n) { items_.reserve(static_cast<std::size_t>(n)); }
+    // The room reserved past the last record, which AddConstructed fills without moving the
+    // records: its first byte, and its size in bytes.
+    void* Spare(std::size_t& bytes) {
+        bytes = (items_.capacity() - items_.size()) * sizeof(TKNVDeath);
+        return items_.data() + items_.size();
+    }
     // Releases every record, last to first, and the memory that held them.
     void Clear();
     // "KNV Deleted", "KNV Cemetery", the source text or empty, by the record's kind.
     std::string Label(int i) const;
 
   private:
-    // A million records are 76 MB: their pages are faulted in on several threads when the list
-    // reserves room for a whole file.
-    std::vector<TKNVDeath, TTouchedAllocator<TKNVDeath>> items_;
+    // A million records are 76 MB: the loader has their pages brought in on another thread
+    // while it reads (TPagesAhead).
+    std::vector<TKNVDeath> items_;
 };
 
 } // namespace knv

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "data/LocaleGroups.h"
@@ -78,10 +79,7 @@ class TExactTexts {
                       offsetof(TDeathRecord, SourceLength) + 1);
         TLine line;
         line.words[7] = 0;
-        std::memcpy(line.words,
-                    reinterpret_cast<const unsigned char*>(&rec) +
-                        offsetof(TDeathRecord, SourceLength),
-                    1 + SourceCapacity);
+        std::memcpy(line.words, &rec.SourceLength, 1 + SourceCapacity);
         const unsigned n = std::min<unsigned>(line.Length(), SourceCapacity);
         line.words[0] = (line.words[0] & ~std::uint64_t{0xFF}) | n;
         for (unsigned w = 0; w < 8; ++w) {
@@ -137,18 +135,20 @@ class TExactTexts {
         }
     }
 
-    // Counts the texts of the records that have one. In batches: hash the batch and prefetch its
-    // slots, then the lines they name, so that the probes overlap their cache misses instead of
-    // waiting for one after another.
-    void AddRecords(const TKNVDeath* records, std::size_t n) {
+    // Counts the texts of the records, as read from the file, that have one. In batches: hash
+    // the batch and prefetch its slots, then the lines they name, so that the probes overlap
+    // their cache misses instead of waiting for one after another.
+    void AddRecords(const char* records, std::size_t n) {
         constexpr std::size_t Batch = 32;
         TLine lines[Batch];
         std::uint64_t hashes[Batch];
         for (std::size_t k = 0; k < n;) {
             std::size_t m = 0;
             for (; k < n && m < Batch; ++k) {
-                if (records[k].Kind != KindSource) continue;
-                lines[m] = LineOf(records[k].Rec);
+                TDeathRecord rec;
+                std::memcpy(&rec, records + k * DeathRecordSize, DeathRecordSize);
+                if (Classify(rec) != KindSource) continue;
+                lines[m] = LineOf(rec);
                 hashes[m] = Hash(lines[m]);
                 PrefetchSlot(hashes[m]);
                 ++m;
@@ -234,7 +234,10 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
                        "Cannot open file for Input: " + SystemText(code), DeathFileName);
     }
 
+    // Touches the records' room while they are read; stopped before the room is given back.
+    std::optional<TPagesAhead> pages;
     auto readFailure = [&](int code, const std::string& why) {
+        pages.reset();
         file.Close();
         deaths.Clear();
         sources.Clear();
@@ -251,6 +254,11 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
     const bool bulk = sources.TakesGroups();
     const int first = deaths.Count();
     deaths.Reserve(first + static_cast<int>(records));
+    // The records' fresh pages are brought in ahead of them on another thread while the file is
+    // read and its texts counted.
+    std::size_t spare = 0;
+    void* const room = deaths.Spare(spare);
+    pages.emplace(room, spare);
     TExactTexts texts(bulk ? static_cast<std::size_t>(records) : 0);
     if (bulk) {
         // Sort keys are made on another thread while the records are counted, unless the file
@@ -274,6 +282,9 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
             return readFailure(file.LastError(), SystemText(file.LastError()));
         if (got != n * DeathRecordSize)
             return readFailure(0, "the file became shorter while it was read");
+        if (bulk) texts.AddRecords(block.get(), n);
+        pages->WaitFor(static_cast<std::size_t>(done + static_cast<std::int64_t>(n)) *
+                       sizeof(TKNVDeath));
         TKNVDeath* const added = deaths.AddConstructed(n);
         for (std::size_t k = 0; k < n; ++k) {
             TKNVDeath& death = added[k];
@@ -284,7 +295,6 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
                 sources.AddCountedName(std::string(SourceText(death.Rec)));
             }
         }
-        if (bulk) texts.AddRecords(added, n);
         done += static_cast<std::int64_t>(n);
     }
     if (!file.Close()) return readFailure(file.LastError(), SystemText(file.LastError()));

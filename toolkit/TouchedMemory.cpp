@@ -2,6 +2,7 @@
 #include "toolkit/TouchedMemory.h"
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <vector>
 #if defined(_WIN32)
@@ -58,6 +59,42 @@ void TouchPages(void* p, std::size_t bytes) {
     TouchRange(base, std::min(bytes, share));
     for (std::thread& h : helpers)
         h.join();
+}
+
+TPagesAhead::TPagesAhead(void* p, std::size_t bytes) : p_(static_cast<char*>(p)), bytes_(bytes) {
+    try {
+        // Below a few megabytes the owner's own faults cost less than starting a thread.
+        if (bytes >= BytesPerThread) thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+    }
+    if (!thread_.joinable()) done_ = bytes;
+}
+
+TPagesAhead::~TPagesAhead() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+void TPagesAhead::Run() {
+    // A step is locked and written in one go (TouchRange), then reported.
+    constexpr std::size_t Step = std::size_t{1} << 20;
+    for (std::size_t at = 0; at < bytes_ && !stop_.load(std::memory_order_relaxed);) {
+        const std::size_t n = std::min(Step, bytes_ - at);
+        TouchRange(p_ + at, n);
+        at += n;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            done_.store(at, std::memory_order_release);
+        }
+        progress_.notify_all();
+    }
+}
+
+void TPagesAhead::WaitFor(std::size_t bytes) {
+    bytes = std::min(bytes, bytes_);
+    if (done_.load(std::memory_order_acquire) >= bytes) return;
+    std::unique_lock<std::mutex> hold(lock_);
+    progress_.wait(hold, [&] { return done_.load(std::memory_order_acquire) >= bytes; });
 }
 
 } // namespace knv

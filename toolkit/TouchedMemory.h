@@ -3,13 +3,42 @@
 // many megabytes those faults are most of the time it takes to fill it.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <new>
+#include <thread>
 
 namespace knv {
 
 // Writes a zero byte into each page of [p, p + bytes), on several threads for a large block.
 void TouchPages(void* p, std::size_t bytes);
+
+// Touches the pages of a fresh block from its start on, on a thread of its own, while its owner
+// does other work; the owner writes only what WaitFor has said is done, so the zeros written
+// never land on its data. Without a thread to spare nothing is touched ahead and the owner's own
+// writes take the faults.
+class TPagesAhead {
+  public:
+    TPagesAhead(void* p, std::size_t bytes);
+    ~TPagesAhead(); // stops the thread where it is
+    TPagesAhead(const TPagesAhead&) = delete;
+    TPagesAhead& operator=(const TPagesAhead&) = delete;
+
+    // Returns once the first `bytes` of the block are touched.
+    void WaitFor(std::size_t bytes);
+
+  private:
+    void Run();
+    char* const p_;
+    const std::size_t bytes_;
+    std::atomic<std::size_t> done_{0};
+    std::atomic<bool> stop_{false};
+    std::mutex lock_;
+    std::condition_variable progress_;
+    std::thread thread_;
+};
 
 template <class T> struct TTouchedAllocator {
     using value_type = T;
