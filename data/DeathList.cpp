@@ -1,6 +1,8 @@
 // The record list: contiguous storage of the records in file order.
 #include "data/DeathList.h"
 
+#include <cstring>
+
 #include "toolkit/StringList.h"
 
 namespace knv {
@@ -27,9 +29,15 @@ int TDeathList::Add(const TKNVDeath& death) {
     return Count() - 1;
 }
 
-TKNVDeath* TDeathList::AddConstructed(std::size_t n) {
+TKNVDeath* TDeathList::AddImages(const char* images, std::size_t n, std::int32_t recNo) {
     const std::size_t first = items_.size();
-    items_.resize(first + n);
+    items_.reserve(first + n);
+    for (std::size_t k = 0; k < n; ++k) {
+        TKNVDeath& death = items_.emplace_back();
+        std::memcpy(&death.Rec, images + k * DeathRecordSize, DeathRecordSize);
+        death.Kind = Classify(death.Rec);
+        death.RecNo = recNo + static_cast<std::int32_t>(k);
+    }
     return items_.data() + first;
 }
 

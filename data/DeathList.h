@@ -14,11 +14,12 @@ class TDeathList {
     TKNVDeath& Item(int i);
     const TKNVDeath& Item(int i) const;
     int Add(const TKNVDeath& death);
-    // Adds n records as constructed and returns the first of them, for a loader to fill in
-    // place; the pointer holds until the list changes again.
-    TKNVDeath* AddConstructed(std::size_t n);
+    // Adds the n records whose 70-byte images follow each other from `images`, each with its
+    // kind and numbered from recNo on, and returns the first of them; the pointer holds until
+    // the list changes again. Each is written once, in place.
+    TKNVDeath* AddImages(const char* images, std::size_t n, std::int32_t recNo);
     void Reserve(int n) { items_.reserve(static_cast<std::size_t>(n)); }
-    // The room reserved past the last record, which AddConstructed fills without moving the
+    // The room reserved past the last record, which AddImages fills without moving the
     // records: its first byte, and its size in bytes.
     void* Spare(std::size_t& bytes) {
         bytes = (items_.capacity() - items_.size()) * sizeof(TKNVDeath);

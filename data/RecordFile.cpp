@@ -273,7 +273,7 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
         static_cast<std::size_t>(std::min<std::int64_t>(records, RecordsPerBlock));
     std::unique_ptr<char[]> block(
         new char[std::max<std::size_t>(blockRecords, 1) * DeathRecordSize]);
-    std::int32_t recNo = -1;
+    std::int32_t recNo = 0;
     for (std::int64_t done = 0; done < records;) {
         std::size_t n = static_cast<std::size_t>(
             std::min<std::int64_t>(records - done, static_cast<std::int64_t>(blockRecords)));
@@ -285,15 +285,11 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
         if (bulk) texts.AddRecords(block.get(), n);
         pages->WaitFor(static_cast<std::size_t>(done + static_cast<std::int64_t>(n)) *
                        sizeof(TKNVDeath));
-        TKNVDeath* const added = deaths.AddConstructed(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            TKNVDeath& death = added[k];
-            std::memcpy(&death.Rec, block.get() + k * DeathRecordSize, DeathRecordSize);
-            death.Kind = Classify(death.Rec);
-            death.RecNo = ++recNo;
-            if (death.Kind == KindSource && !bulk) {
-                sources.AddCountedName(std::string(SourceText(death.Rec)));
-            }
+        const TKNVDeath* const added = deaths.AddImages(block.get(), n, recNo);
+        recNo += static_cast<std::int32_t>(n);
+        for (std::size_t k = 0; k < n && !bulk; ++k) {
+            if (added[k].Kind == KindSource)
+                sources.AddCountedName(std::string(SourceText(added[k].Rec)));
         }
         done += static_cast<std::int64_t>(n);
     }
