@@ -109,6 +109,8 @@ TEST(RecordFile, LoadAndSaveGeneratedFiles) {
         {"145 bytes", {2, 2, 3, 5}},
         {"many records with a partial tail", {40000, 3000, 4, 33}},
         {"all texts distinct", {3000, 100000, 5, 0}},
+        // Over 8 MB of records: their pages are brought in on another thread while they are read.
+        {"pages touched ahead", {120000, 20000, 6, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
