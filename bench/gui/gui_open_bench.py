@@ -111,6 +111,12 @@ def main():
                         str(distinct), "42"], check=True)
         native = best_load_ms([native_load, folder + "/", "5"])
         print("info native_load_%d_records best_ms %.1f (knv-load, best of 5)" % (records, native))
+        # Each open is the first load of a fresh program, whose memory is all new to it; the
+        # native load above is the best of five in one process, which reuses its memory. The
+        # first load of five fresh knv-load processes is the native figure taken the same way.
+        native_first = min(best_load_ms([native_load, folder + "/", "1"]) for _ in range(5))
+        print("info native_first_load_%d_records best_ms %.1f (knv-load's first load, best of 5 "
+              "processes)" % (records, native_first))
         under_wine = best_load_ms([knvgui.WINE_RUN, wine_load, "C:\\%s\\" % folder_name, "5"])
         print("info wine_load_%d_records best_ms %.1f (knv-load.exe under Wine, best of 5)"
               % (records, under_wine))
@@ -125,6 +131,7 @@ def main():
         best = min(times)
         print("info gui_open_%d_records best_ms %.1f runs %s" %
               (records, best, " ".join("%.1f" % t for t in times)))
+        print("info gui_open_%d_vs_native_first_load ratio %.2f" % (records, best / native_first))
         if records == 1000000:
             print("target gui_open_1m_s seconds %.3f limit 0.4" % (best / 1000.0))
             print("target gui_open_1m_vs_native_load ratio %.2f limit 2" % (best / native))
