@@ -49,9 +49,8 @@ void TStringGrid::SetColCount(int n) {
     n = std::max(n, fixedCols_ + 1);
     if (n == colCount_) return;
     // Each row keeps its first columns; the texts of dropped columns go with them.
-    std::erase_if(cells_, [n](const auto& cell) {
-        return static_cast<int>(cell.first & 0xFFFFFFFFu) >= n;
-    });
+    std::erase_if(
+        cells_, [n](const auto& cell) { return static_cast<int>(cell.first & 0xFFFFFFFFu) >= n; });
     colCount_ = n;
     colWidths_.resize(n, kDefaultColWidth);
     if (col_ >= n) col_ = anchorCol_ = n - 1;
@@ -76,7 +75,8 @@ void TStringGrid::SetRowCount(int n) {
         row_ = n - 1;
     }
     if (n < rowCount_)
-        std::erase_if(cells_, [n](const auto& cell) { return static_cast<int>(cell.first >> 32) >= n; });
+        std::erase_if(cells_,
+                      [n](const auto& cell) { return static_cast<int>(cell.first >> 32) >= n; });
     rowCount_ = n;
     anchorRow_ = std::min(anchorRow_, n - 1);
     if (editRow_ >= n) CloseEditor(false);
