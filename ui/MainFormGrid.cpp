@@ -73,7 +73,7 @@ void TfrmMain::FillGrid() {
 std::string TfrmMain::GridCellText(int col, int row) const {
     if (row < 1 || static_cast<std::size_t>(row) > GridEntries.size()) return {};
     const int i = GridEntries[static_cast<std::size_t>(row) - 1];
-    if (i >= SourceList.Count()) return {};
+    if (i < 0 || i >= SourceList.Count()) return {};
     switch (col) {
     case 0:
         return std::to_string(row);
