@@ -135,20 +135,18 @@ class TExactTexts {
         }
     }
 
-    // Counts the texts of the records, as read from the file, that have one. In batches: hash
-    // the batch and prefetch its slots, then the lines they name, so that the probes overlap
-    // their cache misses instead of waiting for one after another.
-    void AddRecords(const char* records, std::size_t n) {
+    // Counts the texts of the records that have one. In batches: hash the batch and prefetch its
+    // slots, then the lines they name, so that the probes overlap their cache misses instead of
+    // waiting for one after another.
+    void AddRecords(const TKNVDeath* records, std::size_t n) {
         constexpr std::size_t Batch = 32;
         TLine lines[Batch];
         std::uint64_t hashes[Batch];
         for (std::size_t k = 0; k < n;) {
             std::size_t m = 0;
             for (; k < n && m < Batch; ++k) {
-                TDeathRecord rec;
-                std::memcpy(&rec, records + k * DeathRecordSize, DeathRecordSize);
-                if (Classify(rec) != KindSource) continue;
-                lines[m] = LineOf(rec);
+                if (records[k].Kind != KindSource) continue;
+                lines[m] = LineOf(records[k].Rec);
                 hashes[m] = Hash(lines[m]);
                 PrefetchSlot(hashes[m]);
                 ++m;
@@ -282,14 +280,16 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
             return readFailure(file.LastError(), SystemText(file.LastError()));
         if (got != n * DeathRecordSize)
             return readFailure(0, "the file became shorter while it was read");
-        if (bulk) texts.AddRecords(block.get(), n);
         pages->WaitFor(static_cast<std::size_t>(done + static_cast<std::int64_t>(n)) *
                        sizeof(TKNVDeath));
         const TKNVDeath* const added = deaths.AddImages(block.get(), n, recNo);
         recNo += static_cast<std::int32_t>(n);
-        for (std::size_t k = 0; k < n && !bulk; ++k) {
-            if (added[k].Kind == KindSource)
-                sources.AddCountedName(std::string(SourceText(added[k].Rec)));
+        if (bulk) {
+            texts.AddRecords(added, n);
+        } else {
+            for (std::size_t k = 0; k < n; ++k)
+                if (added[k].Kind == KindSource)
+                    sources.AddCountedName(std::string(SourceText(added[k].Rec)));
         }
         done += static_cast<std::int64_t>(n);
     }
