@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
             std::printf(
                 "why %s_1m_vs_100k: above 12 where the floor grows %.2fx and the work "
                 "above it %.2fx; the 1m file has 10x the records and 10x the distinct "
-                "texts, and 80 MB of records do not stay in the caches as 8 MB do\n",
+                "texts, and 76 MB of records do not stay in the caches as 7.6 MB do\n",
                 what, f,
                 ratio(t(bench, 1000000) - t(floor, 1000000), t(bench, 100000) - t(floor, 100000)));
     };
