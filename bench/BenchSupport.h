@@ -3,6 +3,8 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <malloc.h>
 
 #include <map>
@@ -51,11 +53,25 @@ class TBestTimes : public benchmark::ConsoleReporter {
             const double wall = r.GetAdjustedRealTime(), processor = r.GetAdjustedCPUTime();
             Keep(best, name, r.run_name.time_type.empty() ? processor : wall);
             Keep(cpu, name, processor);
+            for (const auto& [counter, value] : r.counters)
+                counters[name + ":" + counter].push_back(value.value);
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> best;
     std::map<std::string, double> cpu;
+    // Every repetition's value of each counter, by "function/args:counter".
+    std::map<std::string, std::vector<double>> counters;
+
+    // The median of a counter's values over the repetitions, or -1 when there are none.
+    double Median(const std::string& key) const {
+        auto it = counters.find(key);
+        if (it == counters.end() || it->second.empty()) return -1;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
 
   private:
     static void Keep(std::map<std::string, double>& times, const std::string& name, double t) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <malloc.h>
@@ -122,6 +123,39 @@ void BM_SaveFloor(benchmark::State& state) {
     }
 }
 
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The save and its floor in turns, each iteration the one write and then the save, each timed
+// by this thread's processor clock: a drift of the machine from one minute to the next then
+// falls on both alike, which timing them in runs of their own left to chance. The counter
+// save_vs_floor is the ratio of their sums over a repetition.
+void BM_SaveVsFloor(benchmark::State& state) {
+    const std::string folder = FolderFor(state.range(0));
+    TDeathList deaths;
+    TStringListEx sources = LoadingList();
+    ReadDeathFile(folder, deaths, sources);
+    std::string bytes = gen::GenerateDeathFile({state.range(0), state.range(0) / 10, 42, 0});
+    const std::string path = folder + "ONEWRITE.NEW";
+    double floorSeconds = 0, saveSeconds = 0;
+    for (auto _ : state) {
+        const double start = ThreadSeconds();
+        TFileHandle f;
+        if (!f.Create(path) || !f.Write(bytes.data(), bytes.size()) || !f.Close())
+            state.SkipWithError("write failed");
+        const double written = ThreadSeconds();
+        TFileResult r = WriteDeathFile(folder, deaths);
+        if (r.Aborted()) state.SkipWithError(r.Message.c_str());
+        const double saved = ThreadSeconds();
+        floorSeconds += written - start;
+        saveSeconds += saved - written;
+    }
+    state.counters["save_vs_floor"] = floorSeconds > 0 ? saveSeconds / floorSeconds : -1;
+}
+
 #define KNV_SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 // The load makes its sort keys on several threads, so it and its floors are timed by the wall
 // clock (best of the repetitions); the CPU column counts every thread of the process.
@@ -131,6 +165,7 @@ BENCHMARK(BM_LoadFloorStreaming) KNV_SIZES KNV_WALL;
 BENCHMARK(BM_Load) KNV_SIZES KNV_WALL;
 BENCHMARK(BM_SaveFloor) KNV_SIZES;
 BENCHMARK(BM_Save) KNV_SIZES;
+BENCHMARK(BM_SaveVsFloor)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 long ResidentKb(const char* field) {
     std::FILE* f = std::fopen("/proc/self/status", "r");
@@ -195,6 +230,8 @@ int main(int argc, char** argv) {
     std::printf("info load_1m_vs_streaming_read_and_hash ratio %.2f\n",
                 ratio(t("BM_Load", 1000000), t("BM_LoadFloorStreaming", 1000000)));
     std::printf("target save_1m_vs_one_write ratio %.2f limit 1.5\n",
+                collector.Median("BM_SaveVsFloor/1000000:save_vs_floor"));
+    std::printf("info save_1m_vs_one_write_timed_apart ratio %.2f (best of each)\n",
                 ratio(t("BM_Save", 1000000), t("BM_SaveFloor", 1000000)));
     // A growth above the limit says why: the generated 1,000,000-record file also has ten times
     // the distinct texts (ten times the sort keys, and a sort of ten times as many), and its
