@@ -199,11 +199,11 @@ unsigned PartsFor(std::size_t n) {
     return static_cast<unsigned>(std::clamp<std::size_t>(n / TextsPerPart, 1, std::min(cpus, 8u)));
 }
 
+} // namespace
+
 std::string_view TextOfSpan(const void* texts, std::size_t k) {
     return (*static_cast<const std::span<const std::string_view>*>(texts))[k];
 }
-
-} // namespace
 
 struct TLocaleGrouper::TState {
     TTextAt textAt;

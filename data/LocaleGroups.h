@@ -23,6 +23,9 @@ std::vector<TLocaleGroup> GroupByLocale(std::span<const std::string_view> texts,
                                         std::span<const std::int32_t> counts, bool matchCase,
                                         std::string_view suffix = {}, unsigned parts = 0);
 
+// A TTextAt over texts given as a span: source points to a std::span<const std::string_view>.
+std::string_view TextOfSpan(const void* texts, std::size_t k);
+
 // The grouping of texts that are still being found, so that their sort keys are made while the
 // rest are looked for: one thread publishes texts in order, another keys them as they come, and
 // Finish keys what is left, sorts and groups on several threads. The groups are those that

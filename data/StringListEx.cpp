@@ -9,12 +9,6 @@
 
 namespace knv {
 
-namespace {
-std::string_view TextOfSpan(const void* texts, std::size_t k) {
-    return (*static_cast<const std::span<const std::string_view>*>(texts))[k];
-}
-} // namespace
-
 TStringListEx::TStringListEx() {
     SetNameValueSeparator(ValueSeparator);
 }
@@ -61,11 +55,6 @@ void TStringListEx::AddCountedNames(std::span<const std::string> names,
 void TStringListEx::AddCountedNames(std::span<const std::string_view> names,
                                     std::span<const std::int32_t> counts) {
     AddCountedBulk(names, counts, true);
-}
-
-void TStringListEx::AddNameGroups(std::span<const std::string_view> names,
-                                  std::span<const TLocaleGroup> groups) {
-    AddNameGroups(TextOfSpan, &names, groups);
 }
 
 void TStringListEx::AddNameGroups(TLocaleGrouper::TTextAt nameAt, const void* source,

@@ -34,12 +34,10 @@ class TStringListEx : public TStringList {
     void AddCountedNames(std::span<const std::string> names, std::span<const std::int32_t> counts);
     void AddCountedNames(std::span<const std::string_view> names,
                          std::span<const std::int32_t> counts);
-    // Into an empty sorted counting list: an entry for each group, named by names[group.first]
-    // and counting group.count, as AddCountedNames gives for the groups that GroupByLocale
-    // (or TLocaleGrouper) makes of the names with this list's case rule and separator.
-    void AddNameGroups(std::span<const std::string_view> names,
-                       std::span<const TLocaleGroup> groups);
-    // The same with name k read as nameAt(source, k).
+    // Into an empty sorted counting list: an entry for each group, named by name group.first,
+    // read as nameAt(source, group.first), and counting group.count, as AddCountedNames gives for
+    // the groups that GroupByLocale (or TLocaleGrouper) makes of the names with this list's case
+    // rule and separator.
     void AddNameGroups(TLocaleGrouper::TTextAt nameAt, const void* source,
                        std::span<const TLocaleGroup> groups);
     // An empty sorted list that counts repeats: the list that texts are grouped for in bulk.
