@@ -333,8 +333,9 @@ TLocaleGrouper::TLocaleGrouper(TTextAt textAt, const void* source, bool matchCas
 }
 
 TLocaleGrouper::~TLocaleGrouper() {
+    // Stopped, not finished: a grouper dropped before Finish (a load that failed) has no counts,
+    // and a chunk taken as finished would read them.
     state_->stop = true;
-    state_->finished.store(true, std::memory_order_release);
     state_->Wake();
     if (state_->background.joinable()) state_->background.join();
 }

@@ -235,5 +235,23 @@ TEST(CollationDifferential, BulkLoadAndFindNameAgreeWithTheComparison) {
     }
 }
 
+// A grouper whose texts never reach Finish (a load that failed part way) stops its keying thread
+// at once and cleanly, whatever chunk the thread was taking: many times over, since the moment
+// that matters is short.
+TEST(LocaleGrouper, DroppedWithoutFinishWhileKeying) {
+    std::vector<std::string> texts;
+    for (int k = 0; k < 6000; ++k)
+        texts.push_back("Source text number " + std::to_string(k * 7919 % 6000));
+    std::vector<std::string_view> views(texts.begin(), texts.end());
+    for (int round = 0; round < 300; ++round) {
+        TLocaleGrouper grouper(
+            [](const void* all, std::size_t k) {
+                return (*static_cast<const std::vector<std::string_view>*>(all))[k];
+            },
+            &views, false, std::string_view(&ValueSeparator, 1), true);
+        grouper.Publish(views.size() * static_cast<std::size_t>(round % 3 + 1) / 3);
+    }
+}
+
 } // namespace
 } // namespace knv
