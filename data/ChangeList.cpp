@@ -6,6 +6,9 @@
 #include "toolkit/CodePage.h"
 #include "toolkit/FileAccess.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace knv {
 
 namespace {
@@ -22,7 +25,7 @@ struct TRecord {
 
 class TCsvReader {
   public:
-    explicit TCsvReader(std::string_view s) : s_(s) {}
+    TCsvReader(std::string_view s, char separator) : s_(s), separator_(separator) {}
 
     bool AtEnd() const { return pos_ >= s_.size(); }
     int Line() const { return line_; }
@@ -49,7 +52,7 @@ class TCsvReader {
                 }
             } else if (c == '"' && field.empty() && !wasQuoted) {
                 quoted = wasQuoted = true;
-            } else if (c == ',') {
+            } else if (c == separator_) {
                 rec.Fields.emplace_back();
                 wasQuoted = false;
             } else if (c == '\n' || (c == '\r' && pos_ < s_.size() && s_[pos_] == '\n')) {
@@ -72,9 +75,59 @@ class TCsvReader {
 
   private:
     std::string_view s_;
+    char separator_;
     std::size_t pos_ = 0;
     int line_ = 1;
 };
+
+// Well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF) that holds at least
+// one byte above 127: text that a program wrote as UTF-8 rather than in a single-byte code page,
+// whose upper bytes almost never line up so.
+bool IsUtf8Beyond7Bit(std::string_view s) {
+    bool high = false;
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        high = true;
+        std::size_t n;
+        unsigned int min, cp;
+        if (c >= 0xC2 && c <= 0xDF)
+            n = 1, min = 0x80, cp = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF)
+            n = 2, min = 0x800, cp = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4)
+            n = 3, min = 0x10000, cp = c & 0x07;
+        else
+            return false;
+        if (s.size() - i <= n) return false;
+        for (std::size_t k = 1; k <= n; ++k) {
+            const unsigned char t = static_cast<unsigned char>(s[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += n + 1;
+    }
+    return high;
+}
+
+// The header's two fields, quoted or not, with a comma or a semicolon between them: the
+// separator of the whole file, or 0 when the first line is no header.
+char HeaderSeparator(std::string_view bytes, std::string_view& firstLine) {
+    firstLine = bytes.substr(0, std::min(bytes.find_first_of("\r\n"), bytes.size()));
+    for (const char sep : {',', ';'}) {
+        TCsvReader reader(bytes, sep);
+        TRecord rec;
+        std::string error;
+        if (reader.Next(rec, error) && rec.Fields.size() == 2 && rec.Fields[0] == "Source Text" &&
+            rec.Fields[1] == "New Value")
+            return sep;
+    }
+    return 0;
+}
 
 std::string SystemText(int code) {
     return std::to_string(code) + ":" + SysErrorMessage(code);
@@ -119,10 +172,22 @@ TChangeListParse ReadChangeList(std::string_view bytes) {
         return result;
     };
     const std::string_view bom = "\xEF\xBB\xBF";
-    const bool utf8 = bytes.substr(0, 3) == bom;
-    if (utf8) bytes.remove_prefix(3);
+    const bool marked = bytes.substr(0, 3) == bom;
+    if (marked) bytes.remove_prefix(3);
+    // Without the mark, a file is UTF-8 when it reads as such (what most spreadsheets write);
+    // anything else is in the code page, byte for byte.
+    const bool utf8 = marked || IsUtf8Beyond7Bit(bytes);
 
-    TCsvReader reader(bytes);
+    std::string_view firstLine;
+    const char separator = HeaderSeparator(bytes, firstLine);
+    if (separator == 0) {
+        std::string found(firstLine.substr(0, 80));
+        for (char& c : found)
+            if (static_cast<unsigned char>(c) < 32) c = ' ';
+        return fail(1, std::string("the first line must be the header ") + ChangeListHeader +
+                           " (or with ';' between the two), but it is \"" + found + "\"");
+    }
+    TCsvReader reader(bytes, separator);
     bool header = false;
     while (!reader.AtEnd()) {
         TRecord rec;
@@ -137,52 +202,81 @@ TChangeListParse ReadChangeList(std::string_view bytes) {
                 f = std::move(ansi);
             }
         if (!header) {
-            if (rec.Fields.size() != 2 || rec.Fields[0] != "Source Text" ||
-                rec.Fields[1] != "New Value")
-                return fail(rec.Line,
-                            std::string("the header line ") + ChangeListHeader + " is missing");
-            header = true;
+            header = true; // checked above
             continue;
         }
         if (rec.Fields.size() != 2)
             return fail(rec.Line, "the line holds " + std::to_string(rec.Fields.size()) +
                                       " fields instead of two");
+        // The value as a typed one: the grid takes no control character and at most 60.
+        const std::string& value = rec.Fields[1];
+        for (char c : value)
+            if (static_cast<unsigned char>(c) < 32)
+                return fail(rec.Line, "the new value holds a control character (code " +
+                                          std::to_string(static_cast<unsigned char>(c)) + ")");
+        if (value.size() > NewValueLength)
+            return fail(rec.Line, "the new value is longer than " + std::to_string(NewValueLength) +
+                                      " characters");
         result.Lines.push_back({std::move(rec.Fields[0]), std::move(rec.Fields[1]), rec.Line});
     }
-    if (!header) return fail(1, std::string("the header line ") + ChangeListHeader + " is missing");
     return result;
 }
 
-TImportResult ImportChanges(TStringListEx& sources, const std::vector<TChangeLine>& lines) {
+TImportResult ImportChanges(TStringListEx& sources, const std::vector<TChangeLine>& lines,
+                            TEditStep* step) {
     TImportResult result;
+    // Entry -> its value before the import, for the entries stored; rows naming one entry
+    // (the same text, or the text in another case) are one change, the later row winning.
+    std::unordered_map<int, std::string> before;
     for (const TChangeLine& l : lines) {
         const int i = sources.FindName(l.Text);
         if (i < 0) {
             result.NotFound.push_back(l.Text);
             continue;
         }
+        std::string old = sources.EntryValue(i);
         // The row of entry i shows its name exactly as stored, so a text that differs in case
         // leaves the name (which apply compares byte for byte) as it was.
-        if (StoreNewValue(sources, sources.EntryName(i), l.Value) == TStoreResult::Stored)
-            ++result.Imported;
+        if (StoreNewValue(sources, sources.EntryName(i), l.Value, step) == TStoreResult::Stored)
+            before.try_emplace(i, std::move(old));
+    }
+    result.Imported = static_cast<int>(before.size());
+    for (const auto& [i, old] : before) {
+        const std::string_view was = TrimControls(old);
+        if (!was.empty() && was != TrimControls(sources.EntryValue(i))) ++result.ReplacedTyped;
     }
     return result;
 }
 
 bool SaveTextFile(const std::string& path, std::string_view bytes, std::string& message) {
+    auto createFailure = [&](int code) {
+        message = "Cannot open file for Output: " + SystemText(code) + "\r\n" + path;
+        return false;
+    };
+    // A file of that name that could not be replaced (a folder, a file another program holds)
+    // is refused before anything is written.
+    {
+        TFileHandle existing;
+        if (!existing.OpenExisting(path) && !IsFileNotFoundError(existing.LastError()))
+            return createFailure(existing.LastError());
+    }
+    // The bytes go to a temporary file beside it; the file of that name changes only by the
+    // final rename, so a failed write leaves an older one as it was.
+    const std::string temp = path + ".tmp";
     TFileHandle file;
-    if (!file.Create(path)) {
-        message = "Cannot open file for Output: " + SystemText(file.LastError()) + "\r\n" + path;
-        return false;
-    }
-    if (!file.Write(bytes.data(), bytes.size()) || !file.Close()) {
-        const int code = file.LastError();
+    if (!file.Create(temp)) return createFailure(file.LastError());
+    int code = 0;
+    if (!file.Write(bytes.data(), bytes.size()) || !file.Flush() || !file.Close()) {
+        code = file.LastError();
         file.Close();
-        DeleteFileAt(path);
-        message = "Cannot write file: " + SystemText(code) + "\r\n" + path;
-        return false;
+    } else if (!ReplaceFileWith(temp, path, code)) {
+        // code is set
+    } else {
+        return true;
     }
-    return true;
+    DeleteFileAt(temp);
+    message = "Cannot write file: " + SystemText(code) + "\r\n" + path;
+    return false;
 }
 
 bool LoadTextFile(const std::string& path, std::string& bytes, std::string& message) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/EditHistory.h"
 #include "data/StringListEx.h"
 
 namespace knv {
@@ -33,18 +34,23 @@ struct TChangeListParse {
     bool Ok() const { return ErrorLine == 0; }
 };
 
-// Reads a change list. A file that starts with the UTF-8 byte-order mark is converted from UTF-8
-// to the code page, line by line. Empty lines are skipped.
+// Reads a change list. The header line gives the separator: Source Text,New Value or Source
+// Text;New Value, quoted or not. A file that starts with the UTF-8 byte-order mark, or that is
+// well-formed UTF-8 holding bytes above 127, is converted from UTF-8 to the code page, line by
+// line; any other file is taken in the code page as it is. Empty lines are skipped. A new value
+// that typing would refuse (a control character, more than 60 characters) refuses the file.
 TChangeListParse ReadChangeList(std::string_view bytes);
 
 struct TImportResult {
-    int Imported = 0;
+    int Imported = 0;      // entries that took a value from the file
+    int ReplacedTyped = 0; // of those, entries whose value set before the import changed
     std::vector<std::string> NotFound; // texts that name no entry, in file order
 };
 
 // Stores each value in the entry its text names (the list's own lookup), as typing the value
-// into that entry's row would.
-TImportResult ImportChanges(TStringListEx& sources, const std::vector<TChangeLine>& lines);
+// into that entry's row would; with a step, each entry's value before is noted in it.
+TImportResult ImportChanges(TStringListEx& sources, const std::vector<TChangeLine>& lines,
+                            TEditStep* step = nullptr);
 
 // Whole-file access for change lists. On failure message holds the text the user sees: what
 // failed, the system's error number and text, and the file name.

@@ -78,14 +78,16 @@ std::string SuggestionText(const TStringListEx& sources, const TSimilarGroup& gr
     return std::string(TrimControls(sources.EntryName(group.Suggestion)));
 }
 
-int FillSuggestions(TStringListEx& sources, const std::vector<TSimilarGroup>& groups) {
+int FillSuggestions(TStringListEx& sources, const std::vector<TSimilarGroup>& groups,
+                    TEditStep* step) {
     int filled = 0;
     for (const TSimilarGroup& g : groups) {
         const std::string suggestion = SuggestionText(sources, g);
         for (int i : g.Entries) {
             if (i == g.Suggestion || !TrimControls(sources.EntryValue(i)).empty()) continue;
             // The row of entry i shows its name exactly as stored; the grid hands that on.
-            if (StoreNewValue(sources, sources.EntryName(i), suggestion) == TStoreResult::Stored)
+            if (StoreNewValue(sources, sources.EntryName(i), suggestion, step) ==
+                TStoreResult::Stored)
                 ++filled;
         }
     }

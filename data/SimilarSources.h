@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/EditHistory.h"
 #include "data/StringListEx.h"
 
 namespace knv {
@@ -31,6 +32,7 @@ std::string SuggestionText(const TStringListEx& sources, const TSimilarGroup& gr
 
 // Stores the suggestion of its group, as the grid would store a typed text, in every grouped
 // entry other than the suggestion whose value is not set. Returns the number of values stored.
-int FillSuggestions(TStringListEx& sources, const std::vector<TSimilarGroup>& groups);
+int FillSuggestions(TStringListEx& sources, const std::vector<TSimilarGroup>& groups,
+                    TEditStep* step = nullptr);
 
 } // namespace knv

@@ -216,12 +216,15 @@ std::string MakeNewValue(std::string_view typed) {
     return v;
 }
 
-TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::string_view typed) {
+TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::string_view typed,
+                           TEditStep* step) {
     // The grid passes the entry's name exactly as stored, so the untrimmed lookup is the one
     // that finds the entry; a text with blanks at its ends is no failure.
-    if (sources.FindName(name) < 0)
+    const int i = sources.FindName(name);
+    if (i < 0)
         return sources.FindName(TrimControls(name)) >= 0 ? TStoreResult::Dropped
                                                          : TStoreResult::NoEntry;
+    if (step) step->Note(i);
     sources.StoreValue(name, MakeNewValue(typed));
     return TStoreResult::Stored;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "data/DeathList.h"
+#include "data/EditHistory.h"
 #include "data/StringListEx.h"
 
 namespace knv {
@@ -28,8 +29,10 @@ enum class TStoreResult {
 // The typed text padded with blanks or cut to exactly NewValueLength characters.
 std::string MakeNewValue(std::string_view typed);
 
-// Stores the typed text as the new value of the entry named `name` (as shown in the row).
-TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::string_view typed);
+// Stores the typed text as the new value of the entry named `name` (as shown in the row); with a
+// step, the entry's value before is noted in it.
+TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::string_view typed,
+                           TEditStep* step = nullptr);
 
 // True when an entry's trimmed value is not empty and differs byte-wise from its trimmed name.
 bool HasUnsavedEdits(const TStringListEx& sources);

@@ -205,4 +205,16 @@ void TStringListEx::StoreValue(std::string_view name, std::string_view value) {
     ReplaceText(i, std::move(text), static_cast<std::int32_t>(name.size()));
 }
 
+void TStringListEx::SetEntryValue(int i, std::string_view value) {
+    CheckIndex(i);
+    const TEntry& e = items_[static_cast<std::size_t>(i)];
+    std::size_t end = NameEnd(e);
+    if (end == std::string::npos) end = e.text.size();
+    std::string text;
+    text.reserve(end + 1 + value.size());
+    text.append(e.text, 0, end).push_back(NameValueSeparator());
+    text.append(value);
+    ReplaceText(i, std::move(text), e.nameLength >= 0 ? e.nameLength : -1);
+}
+
 } // namespace knv

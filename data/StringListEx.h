@@ -56,6 +56,8 @@ class TStringListEx : public TStringList {
     int FindName(std::string_view name) const;
     void SetEntryText(int i, std::string text);
     void StoreValue(std::string_view name, std::string_view value);
+    // Entry i's value replaced, its name kept exactly (an entry without a separator gets one).
+    void SetEntryValue(int i, std::string_view value);
 
   protected:
     void EntriesChanged() override;

@@ -25,7 +25,8 @@ TControl::~TControl() {
 
 TForm* TControl::Form() {
     TControl* c = this;
-    while (c->parent_) c = c->parent_;
+    while (c->parent_)
+        c = c->parent_;
     return dynamic_cast<TForm*>(c);
 }
 
@@ -147,6 +148,10 @@ static TMenuItem* FindIn(const std::vector<TMenuItem*>& items, TKey key, TShiftS
     return nullptr;
 }
 
+bool IsTextEditKey(TKey key, TShiftState shift) {
+    return shift.Ctrl && !shift.Shift && !shift.Alt && (key == 'Z' || key == 'Y');
+}
+
 TMenuItem* TMainMenu::FindShortCut(TKey key, TShiftState shift) const {
     return FindIn(Items, key, shift);
 }
@@ -178,7 +183,8 @@ void TForm::NotifyFocus(TControl* c) {
 }
 
 bool TForm::DispatchKey(TKey key, TShiftState shift) {
-    if (Menu) {
+    const bool textKey = IsTextEditKey(key, shift) && active_ && active_->EditsText();
+    if (Menu && !textKey) {
         if (TMenuItem* m = Menu->FindShortCut(key, shift)) {
             m->Click();
             return true;
@@ -202,7 +208,11 @@ static TButton* FindButton(TControl* c, bool wantDefault) {
     return nullptr;
 }
 
-TButton* TForm::DefaultButton() { return FindButton(this, true); }
-TButton* TForm::CancelButton() { return FindButton(this, false); }
+TButton* TForm::DefaultButton() {
+    return FindButton(this, true);
+}
+TButton* TForm::CancelButton() {
+    return FindButton(this, false);
+}
 
 } // namespace knv

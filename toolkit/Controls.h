@@ -79,6 +79,8 @@ class TControl {
     virtual bool CanFocus() const { return false; }
     // The focus is in a window the control owns (the grid's cell editor), not in the control.
     virtual bool FocusInChild() const { return false; }
+    // The focus is in a box the user types text into, which answers the text keys itself.
+    virtual bool EditsText() const { return false; }
 
     // Input from the user or the platform.
     virtual void FocusEntered() {}
@@ -145,6 +147,7 @@ class TButton : public TControl {
 class TLabeledEdit : public TControl {
   public:
     using TControl::TControl;
+    bool EditsText() const override { return true; }
     const std::string& LabelCaption() const { return label_; }
     void SetLabelCaption(std::string s); // "&" marks the Alt mnemonic that focuses the edit
     const std::string& Text() const { return text_; }
@@ -191,6 +194,10 @@ class TMenuItem {
     void Click();
     bool IsSeparator() const { return Caption == "-"; }
 };
+
+// Ctrl+Z and Ctrl+Y: in a text box they undo and redo its typing, as in every Windows program,
+// even where a menu item has them as its shortcut.
+bool IsTextEditKey(TKey key, TShiftState shift);
 
 class TMainMenu {
   public:

@@ -341,6 +341,10 @@ void TStringGrid::CloseEditor(bool keepEditorMode) {
     ViewChanged();
 }
 
+void TStringGrid::CommitEditor() {
+    CloseEditor(false);
+}
+
 void TStringGrid::HideEditor() {
     editorMode_ = false;
     if (!editorShowing_) return;

@@ -94,9 +94,13 @@ class TStringGrid : public TControl {
 
     bool CanFocus() const override { return Visible() && Enabled(); }
     bool FocusInChild() const override { return editorShowing_; }
+    bool EditsText() const override { return editorShowing_; }
     // Ends the editor without handing its text on: no event, EditorMode off. For the program
     // dropping what the grid shows (data closed, grid rebuilt).
     void HideEditor();
+    // Ends the editor handing its text on, as a move to another cell does (OnSetEditText with
+    // EditorMode off). For a command that must see what was typed before it runs.
+    void CommitEditor();
 
     // --- Events ---
     std::function<void(TControl* sender, int col, int row, bool& canSelect)> OnSelectCell;

@@ -87,7 +87,10 @@ void TfrmMain::BuildLayout() {
                      &mniFileExport, &N2,           &mniFileExit};
     mnuTools.Items = {&mniToolsSimilar, &mniToolsFill};
     mnuHelp.Items = {&mniHelpHelp, &mniHelpAbout};
-    MainMenu1.Items = {&mnuFile, &mnuTools, &mnuHelp};
+    mnuEdit.Items = {&mniEditUndo, &mniEditRedo};
+    mniEditUndo.Enabled = false;
+    mniEditRedo.Enabled = false;
+    MainMenu1.Items = {&mnuFile, &mnuEdit, &mnuTools, &mnuHelp};
     Menu = &MainMenu1;
 }
 
@@ -102,6 +105,8 @@ void TfrmMain::ConnectHandlers() {
     mniHelpAbout.OnClick = [this](TMenuItem* s) { mniHelpAboutClick(s); };
     mniFileImport.OnClick = [this](TMenuItem* s) { mniFileImportClick(s); };
     mniFileExport.OnClick = [this](TMenuItem* s) { mniFileExportClick(s); };
+    mniEditUndo.OnClick = [this](TMenuItem* s) { mniEditUndoClick(s); };
+    mniEditRedo.OnClick = [this](TMenuItem* s) { mniEditRedoClick(s); };
     mniToolsSimilar.OnClick = [this](TMenuItem* s) { mniToolsSimilarClick(s); };
     mniToolsFill.OnClick = [this](TMenuItem* s) { mniToolsFillClick(s); };
     btnSave.OnClick = [this](TControl* s) { btnSaveClick(s); };

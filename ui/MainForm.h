@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/DeathList.h"
+#include "data/EditHistory.h"
 #include "data/StringListEx.h"
 #include "toolkit/Controls.h"
 #include "toolkit/StringGrid.h"
@@ -41,6 +42,9 @@ class TfrmMain : public TForm {
     TMenuItem mniFileExport{"mniFileExport", "&Export Changes..."};
     TMenuItem N2{"N2", "-"};
     TMenuItem mniFileExit{"mniFileExit", "E&xit"};
+    TMenuItem mnuEdit{"mnuEdit", "&Edit"};
+    TMenuItem mniEditUndo{"mniEditUndo", "&Undo", {'Z', true}};
+    TMenuItem mniEditRedo{"mniEditRedo", "&Redo", {'Y', true}};
     TMenuItem mnuTools{"mnuTools", "&Tools"};
     TMenuItem mniToolsSimilar{"mniToolsSimilar", "&Similar Sources"};
     TMenuItem mniToolsFill{"mniToolsFill", "&Fill Suggestions"};
@@ -66,6 +70,8 @@ class TfrmMain : public TForm {
     // (filtered or not); Search, Clear Results and closing the data end this view.
     bool SimilarView = false;
     std::vector<int> SimilarRows;
+    // The steps that changed new values, for Undo and Redo; emptied by Open, Close and Apply.
+    TEditHistory History;
 
     // --- Handlers ---
     void formCreate(TControl* sender);
@@ -80,6 +86,8 @@ class TfrmMain : public TForm {
     void mniFileExportClick(TMenuItem* sender);
     void mniToolsSimilarClick(TMenuItem* sender);
     void mniToolsFillClick(TMenuItem* sender);
+    void mniEditUndoClick(TMenuItem* sender);
+    void mniEditRedoClick(TMenuItem* sender);
     void btnSaveClick(TControl* sender);
     void btnSearchClick(TControl* sender);
     void btnClearResultsClick(TControl* sender);
@@ -109,6 +117,14 @@ class TfrmMain : public TForm {
     void ShowSimilarSources();
     void ExportChanges();
     void ImportChanges();
+    // What a move to another cell does to an open cell editor: the cell is committed (same
+    // checks, same messages) and the editor closed. Every command on the values runs it first.
+    void CommitEditor();
+    // A command's changes become one undo step; the Edit menu follows.
+    void AddStep(TEditStep& step);
+    // The rows that show the step's entries take their values as they are now.
+    void ShowValues(const std::vector<TValueChange>& step);
+    void UpdateEditMenu();
 
     // The About box's text, one CR LF after every line.
     static std::string AboutText();

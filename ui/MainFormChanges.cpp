@@ -12,12 +12,14 @@ constexpr std::size_t kNotFoundListed = 10;
 
 void TfrmMain::mniFileExportClick(TMenuItem*) {
     if (NoData()) return;
+    CommitEditor();
     ExportChanges();
 }
 
 void TfrmMain::mniFileImportClick(TMenuItem*) {
     // Only the editing condition takes new values.
     if (NoData() || !grdGrid.Enabled()) return;
+    CommitEditor();
     ImportChanges();
 }
 
@@ -57,10 +59,15 @@ void TfrmMain::ImportChanges() {
                            ", line " + std::to_string(parse.ErrorLine));
         return;
     }
-    const TImportResult result = knv::ImportChanges(SourceList, parse.Lines);
+    TEditStep step(SourceList);
+    const TImportResult result = knv::ImportChanges(SourceList, parse.Lines, &step);
+    AddStep(step);
     FillGrid(); // the current view, with the values just stored
-    StatusBar1.SetSimpleText(std::to_string(result.Imported) + " Changes Imported, " +
-                             std::to_string(result.NotFound.size()) + " Not Found.");
+    std::string status = std::to_string(result.Imported) + " Changes Imported, " +
+                         std::to_string(result.NotFound.size()) + " Not Found";
+    if (result.ReplacedTyped > 0)
+        status += ", " + std::to_string(result.ReplacedTyped) + " Replaced Typed Values";
+    StatusBar1.SetSimpleText(status + ".");
     if (result.NotFound.empty()) return;
     std::string list = "Source Texts not found:\r\n";
     for (std::size_t k = 0; k < result.NotFound.size() && k < kNotFoundListed; ++k)

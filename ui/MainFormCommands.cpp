@@ -60,6 +60,8 @@ void TfrmMain::CloseData() {
         SetGridEditable(false);
         btnSave.SetEnabled(false);
     }
+    History.Clear();
+    UpdateEditMenu();
     SimilarView = false;
     FillGrid();
 }
@@ -81,6 +83,8 @@ void TfrmMain::OpenData() {
     btnClearResults.SetEnabled(true);
     StatusBar1.SetSimpleText("Loading...");
     SourceList.SetSorted(true);
+    History.Clear();
+    UpdateEditMenu();
     LoadDeaths();
     if (Aborted) {
         CloseData();
@@ -144,6 +148,8 @@ void TfrmMain::btnSaveClick(TControl*) {
     StatusBar1.SetSimpleText("Changes Applied and Saved.  No further changes permitted.");
     SetGridEditable(false);
     btnSave.SetEnabled(false);
+    History.Clear();
+    UpdateEditMenu();
 }
 
 void TfrmMain::mniHelpHelpClick(TMenuItem*) {

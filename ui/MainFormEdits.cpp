@@ -22,8 +22,10 @@ void TfrmMain::SaveDeaths() {
 }
 
 void TfrmMain::StoreNewValue(const std::string& name, const std::string& typed) {
-    if (knv::StoreNewValue(SourceList, name, typed) == TStoreResult::NoEntry)
-        modal_.ShowMessage(LostOriginalTextMessage);
+    TEditStep step(SourceList);
+    const TStoreResult r = knv::StoreNewValue(SourceList, name, typed, &step);
+    AddStep(step);
+    if (r == TStoreResult::NoEntry) modal_.ShowMessage(LostOriginalTextMessage);
 }
 
 bool TfrmMain::HasUnsavedEdits() const {

@@ -35,6 +35,7 @@ void TfrmMain::ResetGrid() {
     grdGrid.SetCol(kNewValueCol);
     RowsShown = 0;
     GridFilling = false;
+    UpdateEditMenu();
 }
 
 void TfrmMain::FillGrid() {
@@ -111,6 +112,7 @@ void TfrmMain::grdGridGetEditText(TControl*, int, int row, std::string& text) {
 }
 
 void TfrmMain::grdGridSetEditText(TControl*, int col, int row, const std::string& text) {
+    UpdateEditMenu();
     const long remaining = static_cast<long>(kMaxValue) - static_cast<long>(text.size());
     StatusBar1.SetSimpleText(std::to_string(remaining) + " characters remaining.");
     if (text.size() > kMaxValue) {

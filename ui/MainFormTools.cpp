@@ -24,16 +24,20 @@ void TfrmMain::ShowSimilarSources() {
 
 void TfrmMain::mniToolsSimilarClick(TMenuItem*) {
     if (NoData()) return;
+    CommitEditor();
     ShowSimilarSources();
 }
 
 void TfrmMain::mniToolsFillClick(TMenuItem*) {
     // Values are stored only in the editing condition, where the grid takes edits.
     if (NoData() || !grdGrid.Enabled()) return;
+    CommitEditor();
     int filled = 0;
     {
         TBusyCursor busy;
-        filled = FillSuggestions(SourceList, FindSimilarSources(SourceList));
+        TEditStep step(SourceList);
+        filled = FillSuggestions(SourceList, FindSimilarSources(SourceList), &step);
+        AddStep(step);
     }
     ShowSimilarSources();
     StatusBar1.SetSimpleText(std::to_string(filled) + " New Values Filled.");

@@ -12,12 +12,19 @@ TShiftState CurrentShift() {
     return {GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
 }
 
+// An EDIT control has the focus: the search box or the grid's cell editor.
+bool FocusInEditBox() {
+    char cls[16] = "";
+    HWND focus = GetFocus();
+    return focus && GetClassNameA(focus, cls, sizeof cls) > 0 && lstrcmpiA(cls, "Edit") == 0;
+}
+
 // Menu shortcut and key preview; true when the key was used up.
 bool PreviewKey(FormWindow& fw, MSG& msg) {
     TForm& form = fw.Form();
     TKey key = static_cast<TKey>(msg.wParam);
     TShiftState shift = CurrentShift();
-    if (form.Menu) {
+    if (form.Menu && !(IsTextEditKey(key, shift) && FocusInEditBox())) {
         if (TMenuItem* item = form.Menu->FindShortCut(key, shift)) {
             item->Click();
             return true;

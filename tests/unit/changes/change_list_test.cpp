@@ -11,6 +11,7 @@
 
 #include "data/ChangeList.h"
 #include "tests/unit/edits/EditsFixture.h"
+#include "toolkit/FileAccess.h"
 
 using namespace knv;
 using namespace knv::test;
@@ -95,6 +96,45 @@ TEST(ReadChangeList, ReadsFieldsAndLineNumbers) {
          "\xEF\xBB\xBFSource Text,New Value\r\n\xC3\x89glise,\xE2\x82\xAC \xC3\xA9t\xC3\xA9\r\n",
          {{"\xC9glise", "\x80 \xE9t\xE9"}},
          {2}},
+        {"UTF-8 without the mark",
+         "Source Text,New Value\r\n\xC3\x89glise,caf\xC3\xA9\r\nplain,x\r\n",
+         {{"\xC9glise", "caf\xE9"}, {"plain", "x"}},
+         {2, 3}},
+        {"Latin-1 bytes that are not UTF-8 stay as they are",
+         "Source Text,New Value\r\ncaf\xE9,\xC9glise \xC3\r\n",
+         {{"caf\xE9", "\xC9glise \xC3"}},
+         {2}},
+        {"semicolons", "Source Text;New Value\r\n\"a;b\";c,d\r\n", {{"a;b", "c,d"}}, {2}},
+        {"semicolons, quoted header",
+         "\xEF\xBB\xBF\"Source Text\";\"New Value\"\r\nA;\xC3\xA9\r\n",
+         {{"A", "\xE9"}},
+         {2}},
+        {"60 characters",
+         "Source Text,New Value\r\nA," + std::string(60, 'v') + "\r\n",
+         {{"A", std::string(60, 'v')}},
+         {2}},
+        {"60 characters that UTF-8 writes in 120 bytes",
+         "Source Text,New Value\r\nA," +
+             [] {
+                 std::string s;
+                 for (int k = 0; k < 60; ++k)
+                     s += "\xC3\xA9";
+                 return s;
+             }() +
+             "\r\n",
+         {{"A", std::string(60, '\xE9')}},
+         {2}},
+        {"control bytes in a source text are part of it",
+         "Source Text,New Value\r\na\x03"
+         "b,x\r\n",
+         {{"a\x03"
+           "b",
+           "x"}},
+         {2}},
+        {"a source text over 60 is read (and will not be found)",
+         "Source Text,New Value\r\n" + std::string(61, 't') + ",x\r\n",
+         {{std::string(61, 't'), "x"}},
+         {2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,6 +168,19 @@ TEST(ReadChangeList, MalformedFilesNameTheLine) {
          "\xEF\xBB\xBFSource Text,New Value\r\nA,B\r\nC,\xE2\x88\x9E\r\n", 3, "code page"},
         {"invalid UTF-8", "\xEF\xBB\xBFSource Text,New Value\r\n\xC3,B\r\n", 2, "code page"},
         {"a byte-order mark alone", "\xEF\xBB\xBF", 1, "header"},
+        {"a header that is neither names both", "Text;Value\r\nA,B\r\n", 1,
+         "Source Text,New Value (or with ';' between the two), but it is \"Text;Value\""},
+        {"semicolon file with a comma line", "Source Text;New Value\r\nA;B\r\nC,D;E;F\r\n", 3,
+         "3 fields"},
+        {"a line break in a value", "Source Text,New Value\r\nA,B\r\nC,\"x\r\ny\"\r\n", 3,
+         "control character (code 13)"},
+        {"a control byte in a value", "Source Text,New Value\r\nA,x\x01y\r\n", 2,
+         "control character (code 1)"},
+        {"a tab in a value", "Source Text,New Value\r\nA,x\ty\r\n", 2, "control character"},
+        {"61 characters", "Source Text,New Value\r\nA," + std::string(61, 'v') + "\r\n", 2,
+         "longer than 60 characters"},
+        {"UTF-8 without the mark, a character the code page lacks",
+         "Source Text,New Value\r\nA,\xC3\xA9\r\nC,\xE2\x88\x9E\r\n", 3, "code page"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,12 +222,59 @@ TEST(ImportChanges, StoresAsTypingIntoTheNamedRow) {
         {"Census 1900", longValue, 7}, // a later line wins; cut to 60
     };
     const TImportResult r = ImportChanges(list, lines);
-    EXPECT_EQ(r.Imported, 4);
+    EXPECT_EQ(r.Imported, 3);      // "census 1900" and "Census 1900" are one change
+    EXPECT_EQ(r.ReplacedTyped, 1); // Smith's value
     EXPECT_EQ(r.NotFound, (std::vector<std::string>{"Jones", "Nobody"}));
     EXPECT_EQ(list.Strings(0), "Census 1900\x03" + std::string(60, 'L'));
     EXPECT_EQ(list.Strings(1), " Jones \x03" + ("Jones" + std::string(55, ' ')));
     EXPECT_EQ(list.Strings(2), "Smith\x03" + std::string(60, ' '));
     EXPECT_EQ(list.Count(), 3);
+}
+
+TEST(ImportChanges, CountsEachEntryOnceAndTheSetValuesItReplaced) {
+    const struct {
+        const char* what;
+        std::vector<std::string> before; // values before, by entry
+        std::vector<TChangeLine> lines;
+        int imported, replaced;
+        std::vector<std::string> after;
+    } cases[] = {
+        {"nothing set", {"", "", ""}, {{"Alpha", "A", 2}, {"Beta", "B", 3}}, 2, 0, {"A", "B", ""}},
+        {"a set value replaced", {"x", "", ""}, {{"Alpha", "A", 2}}, 1, 1, {"A", "", ""}},
+        {"a set value given again", {"A", "", ""}, {{"Alpha", " A ", 2}}, 1, 0, {"A", "", ""}},
+        {"blanks are no value", {" ", "", ""}, {{"Alpha", "A", 2}}, 1, 0, {"A", "", ""}},
+        {"duplicates: the later row wins, one change",
+         {"x", "", ""},
+         {{"Alpha", "A", 2}, {"ALPHA", "x", 3}, {"alpha", "C", 4}},
+         1,
+         1,
+         {"C", "", ""}},
+        {"the file's own earlier row is not a typed value",
+         {"", "", ""},
+         {{"Gamma", "G", 2}, {"Gamma", "H", 3}},
+         1,
+         0,
+         {"", "", "H"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TStringListEx list;
+        FillSources(list, {"Alpha", "Beta", "Gamma"});
+        for (int i = 0; i < 3; ++i)
+            if (!c.before[i].empty()) SetValue(list, i, c.before[i]);
+        TEditStep step(list);
+        const TImportResult r = ImportChanges(list, c.lines, &step);
+        EXPECT_EQ(r.Imported, c.imported);
+        EXPECT_EQ(r.ReplacedTyped, c.replaced);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(TrimControls(list.EntryValue(i)), c.after[i]) << i;
+        // The step puts every value back.
+        TEditHistory history;
+        history.Add(step.Take());
+        history.Undo(list);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(TrimControls(list.EntryValue(i)), TrimControls(c.before[i])) << i;
+    }
 }
 
 class TempFolder {
@@ -213,6 +313,23 @@ TEST(TextFiles, WriteAndReadBytesAndReportFailuresWithTheFileName) {
     EXPECT_FALSE(LoadTextFile(missing, back, message));
     EXPECT_EQ(message.rfind("Cannot open file for Input: 2:", 0), 0u) << message;
     EXPECT_NE(message.find("\r\n" + missing), std::string::npos) << message;
+    // A failed write keeps the older file whole and leaves no temporary file behind.
+    {
+        struct FailWrite : TFileFaults {
+            int Before(TFileOp op, const std::string&, std::size_t& n) override {
+                if (op != TFileOp::Write) return 0;
+                n = 0;
+                return 0;
+            }
+        } faults;
+        TFileFaults* old = SetFileFaults(&faults);
+        EXPECT_FALSE(SaveTextFile(path, "new bytes", message));
+        SetFileFaults(old);
+        EXPECT_EQ(message.rfind("Cannot write file: ", 0), 0u) << message;
+        ASSERT_TRUE(LoadTextFile(path, back, message));
+        EXPECT_EQ(back, "short");
+        EXPECT_FALSE(fs::exists(path + ".tmp"));
+    }
     const std::string noFolder = dir.File("nofolder/x.csv");
     EXPECT_FALSE(SaveTextFile(noFolder, "x", message));
     EXPECT_EQ(message.rfind("Cannot open file for Output: ", 0), 0u) << message;

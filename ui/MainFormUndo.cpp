@@ -1,0 +1,74 @@
+// Undo and redo of the steps that changed new values, and the commit of an open cell editor
+// that every command on the values runs first.
+#include "ui/BusyCursor.h"
+#include "ui/MainForm.h"
+
+#include <string>
+
+namespace knv {
+
+namespace {
+constexpr int kNewValueCol = 3;
+} // namespace
+
+void TfrmMain::CommitEditor() {
+    if (!grdGrid.EditorShowing() && !grdGrid.EditorMode()) return;
+    // A menu takes no focus, so nothing else ends the editor before the command runs.
+    if (LastRow > 0 && !GridFilling) CommitCell(LastCol, LastRow);
+    grdGrid.CommitEditor();
+}
+
+void TfrmMain::AddStep(TEditStep& step) {
+    History.Add(step.Take());
+    UpdateEditMenu();
+}
+
+void TfrmMain::UpdateEditMenu() {
+    // Text typed into an open editor is a step once committed, which Undo does first.
+    mniEditUndo.Enabled = History.CanUndo() || (grdGrid.EditorShowing() && grdGrid.Enabled());
+    mniEditRedo.Enabled = History.CanRedo();
+}
+
+void TfrmMain::ShowValues(const std::vector<TValueChange>& step) {
+    std::vector<char> changed(static_cast<std::size_t>(SourceList.Count()), 0);
+    for (const TValueChange& c : step)
+        if (c.Entry >= 0 && c.Entry < SourceList.Count())
+            changed[static_cast<std::size_t>(c.Entry)] = 1;
+    for (int r = 1; r <= RowsShown && static_cast<std::size_t>(r) <= GridEntries.size(); ++r) {
+        const int i = GridEntries[static_cast<std::size_t>(r) - 1];
+        if (i >= 0 && i < SourceList.Count() && changed[static_cast<std::size_t>(i)])
+            grdGrid.SetCells(kNewValueCol, r, SourceList.EntryValue(i));
+    }
+}
+
+void TfrmMain::mniEditUndoClick(TMenuItem*) {
+    if (NoData()) return;
+    CommitEditor();
+    if (!History.CanUndo()) return;
+    std::size_t n;
+    {
+        TBusyCursor busy;
+        const std::vector<TValueChange>& step = History.Undo(SourceList);
+        n = step.size();
+        ShowValues(step);
+    }
+    UpdateEditMenu();
+    StatusBar1.SetSimpleText(std::to_string(n) + " Changes Undone.");
+}
+
+void TfrmMain::mniEditRedoClick(TMenuItem*) {
+    if (NoData()) return;
+    CommitEditor();
+    if (!History.CanRedo()) return;
+    std::size_t n;
+    {
+        TBusyCursor busy;
+        const std::vector<TValueChange>& step = History.Redo(SourceList);
+        n = step.size();
+        ShowValues(step);
+    }
+    UpdateEditMenu();
+    StatusBar1.SetSimpleText(std::to_string(n) + " Changes Redone.");
+}
+
+} // namespace knv
