@@ -1,6 +1,7 @@
 """GUI test of KNVSourceEdit.exe: similar sources and change lists. Group the similar source
-texts, fill the suggestions, export the changes, close without saving, open again, import them
-and apply, and check that DEATHS.DTA.NEW holds the bytes the edits give.
+texts, fill the suggestions, export the changes, close without saving, open again, import them,
+undo and redo the import, import a list separated by ';', apply, and check that DEATHS.DTA.NEW
+holds the bytes the edits give.
 
 Usage: test_changes.py <KNVSourceEdit.exe> <knv-probe.exe> <output folder for screenshots>
 [--wait SECONDS] [--restart] (run by CTest inside xvfb-run; --wait as in test_app.py, minutes for
@@ -27,6 +28,9 @@ CHANGES = (b"Source Text,New Value\r\n"
            b"1900 Census,Census 1900\r\n"
            b"Bible - Family,Family Bible\r\n"
            b"Census 1900,US Census 1900\r\n")
+SEMICOLON_CHANGES = (b"\"Source Text\";\"New Value\"\r\n"
+                     b"Parish register;Parish Register\r\n"
+                     b"Bible - Family;\"Bible, Family\"\r\n")
 
 
 class ChangesTest(test_app.ProgramTest):
@@ -147,6 +151,22 @@ class ChangesTest(test_app.ProgramTest):
         self.assertEqual(self.snap().boxes, [])
         self.shot("imported")
 
+        # Edit/Undo takes the whole import back, Edit/Redo brings it again.
+        self.refocus()
+        self.app.key("alt+e", "u")
+        self.wait_status("3 Changes Undone.")
+        self.app.key("alt+e", "r")
+        self.wait_status("3 Changes Redone.")
+
+        # A list with ';' between its fields, as Excel writes it in some locales; it replaces
+        # one value the first import set.
+        with open(self.path("semicolons.csv"), "wb") as f:
+            f.write(SEMICOLON_CHANGES)
+        self.shell_dialog(["alt+f", "i"], "Import Changes")
+        self.app.type("semicolons.csv")
+        self.app.key("Return")
+        self.wait_status("2 Changes Imported, 0 Not Found, 1 Replaced Typed Values.")
+
         self.refocus()
         self.app.key("alt+a")
         self.wait_status(SAVED)
@@ -155,7 +175,8 @@ class ChangesTest(test_app.ProgramTest):
         expected = list(FIXTURE)
         for i in (0, 2, 4):
             expected[i] = replaced(FIXTURE[i], "US Census 1900")
-        expected[3] = replaced(FIXTURE[3], "Family Bible")
+        expected[3] = replaced(FIXTURE[3], "Bible, Family")
+        expected[5] = replaced(FIXTURE[5], "Parish Register")
         self.assertEqual(self.read("DEATHS.DTA.NEW"), b"".join(expected))
         self.assertEqual(self.read("DEATHS.DTA"), b"".join(FIXTURE))
 
