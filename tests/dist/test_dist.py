@@ -3,7 +3,7 @@ the one the GUI test ran, a 32-bit Windows GUI program whose version is the zip'
 the program icon and whose manifest runs it as the invoking user without file virtualization; the
 help document as in the repository; a read-me for Windows.
 
-Usage: test_dist.py <KNVUtil-VERSION-win32.zip> <gui_app_tested.sha256>
+Usage: test_dist.py <KNVUtil-VERSION-win32.zip> <tested.sha256 written by tools/test-i686>
 """
 import hashlib
 import os
@@ -146,6 +146,14 @@ class DistZipTest(unittest.TestCase):
         ms, ls = struct.unpack_from("<II", exe, fixed + 8)
         self.assertEqual("%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF),
                          self.version)
+
+    def test_exe_passed_the_main_scenario_among_those_that_ran(self):
+        with open(STAMP) as f:
+            lines = f.read().splitlines()
+        ran = [line.split(" ", 1)[1] for line in lines[1:] if line.startswith("passed ")]
+        self.assertEqual(len(ran), len(lines) - 1, lines)
+        self.assertIn("gui_app_i686", ran)
+        self.assertTrue(all(name.endswith("_i686") for name in ran), ran)
 
     def test_exe_carries_the_program_icon(self):
         res = resources(self.files["KNVSourceEdit.exe"])
