@@ -5,16 +5,18 @@ JOBS ?= $(shell nproc)
 B := build
 XVFB := xvfb-run -a -s "-screen 0 1280x1024x24"
 CMAKE_COMMON := -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# The 32-bit release exe; the win64 build's CTest runs the GUI test against it as well.
+# The 32-bit release exe; the win64 build's CTest runs the GUI scenarios against it as well.
 I686_EXE := $(CURDIR)/$(B)/win32/app/KNVSourceEdit.exe
-# What that GUI test leaves when it passes: the SHA-256 of the exe it ran.
-I686_TESTED := $(B)/win64/tests/gui/app/i686/gui_app_tested.sha256
+# What those scenarios leave when all that ran passed: the SHA-256 of the exe and their names.
+I686_TESTED := $(B)/win64/tests/gui/app/i686/tested.sha256
+# native or emulated: which i686 scenarios to run, instead of tools/enable-i386-exec's answer.
+I686_EXEC ?=
 # The release's version: the exe's file version (FILEVERSION 0,3,0,10 gives 0.3.0.10).
 VERSION := $(shell sed -n 's/^FILEVERSION *\([0-9,]*\).*/\1/p' app/KNVSourceEdit.rc | tr , .)
 DIST_ZIP := dist/KNVUtil-$(VERSION)-win32.zip
 
 .PHONY: all native win64 win32 sanitize test test-native test-win64 test-win32 test-sanitize dist \
-	run bench fuzz clean test-win32-changes
+	run bench fuzz clean
 
 all: native win64 win32
 
@@ -49,23 +51,19 @@ test-win64: win64
 	cd $(B)/win64 && $(XVFB) ctest --output-on-failure --no-tests=error -LE i686
 
 # The 32-bit release: a 32-bit GUI executable that needs no DLL beyond the system's, and the
-# real-program GUI test run against it (Wine's 32-bit side under qemu user emulation: minutes).
-# A win64 build tree configured before the test existed learns the exe's path first.
+# real-program GUI scenarios run against it: every one where the kernel runs 32-bit programs
+# itself; where Wine's 32-bit side runs under qemu user emulation (minutes each) only those
+# registered with EMULATED in tests/gui/app/CMakeLists.txt, with a line that names the others
+# (tools/test-i686).
+# A win64 build tree configured before the i686 tests existed learns the exe's path first.
 test-win32: win32 win64
 	tools/check-win32-exe $(I686_EXE)
 	grep -q '^KNV_I686_EXE:[A-Z]*=$(I686_EXE)$$' $(B)/win64/CMakeCache.txt || \
 	  cmake -S . -B $(B)/win64 -DKNV_I686_EXE=$(I686_EXE)
-	cd $(B)/win64 && $(XVFB) ctest --output-on-failure --no-tests=error -L '^i686$$'
+	tools/test-i686 $(B)/win64 $(I686_EXE) $(I686_TESTED) $(I686_EXEC)
 
-# Similar sources and change lists in the 32-bit release (minutes; not part of `make test`,
-# see tests/gui/app/CMakeLists.txt).
-test-win32-changes: win32 win64
-	grep -q '^KNV_I686_EXE:[A-Z]*=$(I686_EXE)$$' $(B)/win64/CMakeCache.txt || \
-	  cmake -S . -B $(B)/win64 -DKNV_I686_EXE=$(I686_EXE)
-	cd $(B)/win64 && $(XVFB) ctest --output-on-failure --no-tests=error -L i686_shell
-
-# The zip for Windows users, with the exe that the i686 GUI test ran (run first when it has not
-# passed for these bytes), then the check of the zip.
+# The zip for Windows users, with the exe that the i686 GUI scenarios ran (run first when they have
+# not passed for these bytes), then the check of the zip.
 dist: win32
 	@sha=$$(sha256sum $(I686_EXE) | cut -d' ' -f1); \
 	  grep -qs "^$$sha " $(I686_TESTED) || $(MAKE) test-win32

@@ -1,8 +1,9 @@
 """Checks the release zip made by tools/make-dist: exactly the three files; the exe byte for byte
-the one the GUI test ran, a 32-bit Windows GUI program whose version is the zip's and which
-carries the program icon; the help document as in the repository; a read-me for Windows.
+the one the GUI test ran, a 32-bit Windows GUI program whose version is the zip's, which carries
+the program icon and whose manifest runs it as the invoking user without file virtualization; the
+help document as in the repository; a read-me for Windows.
 
-Usage: test_dist.py <KNVUtil-VERSION-win32.zip> <gui_app_tested.sha256>
+Usage: test_dist.py <KNVUtil-VERSION-win32.zip> <tested.sha256 written by tools/test-i686>
 """
 import hashlib
 import os
@@ -10,11 +11,20 @@ import re
 import struct
 import sys
 import unittest
+import xml.etree.ElementTree as ET
 import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ZIP, STAMP = None, None
-RT_ICON, RT_GROUP_ICON = 3, 14
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
+ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+COMPAT = "{urn:schemas-microsoft-com:compatibility.v1}"
+# The supportedOS identifiers of Windows 7, 8, 8.1 and 10/11.
+WINDOWS_7_TO_11 = {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+                   "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                   "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+                   "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
 
 
 def pe_sections(exe):
@@ -58,6 +68,59 @@ def resources(exe):
     return found
 
 
+def version_block(data, off=0):
+    """One block of a VS_VERSIONINFO tree: (key, value bytes, value type, [children])."""
+    length, value_len, value_type = struct.unpack_from("<HHH", data, off)
+    end = off + length
+    key_at = off + 6
+    key_end = key_at
+    while data[key_end:key_end + 2] != b"\0\0":
+        key_end += 2
+    key = data[key_at:key_end].decode("utf-16-le")
+    value_at = (key_end + 2 + 3) & ~3
+    value_size = value_len * 2 if value_type == 1 else value_len  # text: counted in characters
+    value = data[value_at:value_at + value_size]
+    children = []
+    child = (value_at + value_size + 3) & ~3
+    while child < end:
+        children.append(version_block(data, child))
+        child = (child + struct.unpack_from("<H", data, child)[0] + 3) & ~3
+    return key, value, value_type, children
+
+
+def version_info(exe):
+    """The version resource: the fixed file and product versions as "a.b.c.d", and the strings of
+    every StringFileInfo table as {name: text}."""
+    key, fixed, _, children = version_block(resources(exe)[(RT_VERSION, 1)])
+    assert key == "VS_VERSION_INFO", key
+    signature, _, fms, fls, pms, pls = struct.unpack_from("<IIIIII", fixed)
+    assert signature == 0xFEEF04BD, hex(signature)
+
+    def dotted(ms, ls):
+        return "%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+
+    strings = {}
+    for name, _, _, tables in children:
+        if name != "StringFileInfo":
+            continue
+        for _, _, _, values in tables:
+            for vname, text, _, _ in values:
+                strings[vname] = text.decode("utf-16-le").rstrip("\0")
+    return dotted(fms, fls), dotted(pms, pls), strings
+
+
+def manifest(exe):
+    """The manifest the loader reads (RT_MANIFEST 1), parsed."""
+    return ET.fromstring(resources(exe)[(RT_MANIFEST, 1)])
+
+
+def padded_version(text):
+    """"0.1" as the four-part version it stands for: "0.1.0.0"."""
+    parts = text.split(".")
+    assert 1 <= len(parts) <= 4 and all(p.isdigit() for p in parts), text
+    return ".".join(str(int(p)) for p in parts + ["0"] * (4 - len(parts)))
+
+
 class DistZipTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -84,6 +147,14 @@ class DistZipTest(unittest.TestCase):
         self.assertEqual("%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF),
                          self.version)
 
+    def test_exe_passed_the_main_scenario_among_those_that_ran(self):
+        with open(STAMP) as f:
+            lines = f.read().splitlines()
+        ran = [line.split(" ", 1)[1] for line in lines[1:] if line.startswith("passed ")]
+        self.assertEqual(len(ran), len(lines) - 1, lines)
+        self.assertIn("gui_app_i686", ran)
+        self.assertTrue(all(name.endswith("_i686") for name in ran), ran)
+
     def test_exe_carries_the_program_icon(self):
         res = resources(self.files["KNVSourceEdit.exe"])
         group = res[(RT_GROUP_ICON, "MAINICON")]
@@ -96,6 +167,33 @@ class DistZipTest(unittest.TestCase):
             self.assertEqual(bits, 32)
             self.assertEqual(len(res[(RT_ICON, icon_id)]), size)
         self.assertTrue({16, 32, 48} <= sizes, sizes)
+
+    def test_version_resource_gives_one_file_version_and_one_product_version(self):
+        file_version, product_version, strings = version_info(self.files["KNVSourceEdit.exe"])
+        self.assertEqual(file_version, self.version)
+        self.assertEqual(strings["FileVersion"], self.version)
+        self.assertEqual(padded_version(strings["ProductVersion"]), product_version)
+
+    def test_manifest_runs_as_invoker_without_virtualization(self):
+        root = manifest(self.files["KNVSourceEdit.exe"])
+        path = "/".join(ASM_V3 + tag for tag in ("trustInfo", "security", "requestedPrivileges",
+                                                 "requestedExecutionLevel"))
+        self.assertEqual([level.attrib for level in root.findall(path)],
+                         [{"level": "asInvoker", "uiAccess": "false"}])
+
+    def test_manifest_keeps_ansi_code_page_common_controls_6_and_dpi_awareness(self):
+        root = manifest(self.files["KNVSourceEdit.exe"])
+        self.assertEqual([e.tag for e in root.iter() if e.tag.endswith("}activeCodePage")], [])
+        controls = [a.attrib for a in root.iter(ASM_V1 + "assemblyIdentity")
+                    if a.get("name") == "Microsoft.Windows.Common-Controls"]
+        self.assertEqual([(c["version"], c["type"]) for c in controls], [("6.0.0.0", "win32")])
+        dpi = [e.text for e in root.iter() if e.tag.endswith("}dpiAware")]
+        self.assertEqual(dpi, ["true"])
+
+    def test_manifest_names_windows_7_to_11(self):
+        root = manifest(self.files["KNVSourceEdit.exe"])
+        ids = {e.get("Id").lower() for e in root.iter(COMPAT + "supportedOS")}
+        self.assertEqual(ids, WINDOWS_7_TO_11)
 
     def test_help_is_the_repository_document(self):
         with open(os.path.join(ROOT, "app", "KNVUtil_help.html"), "rb") as f:

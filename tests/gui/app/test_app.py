@@ -3,13 +3,11 @@ grid, search and clear, apply with Alt+A, answer the unsaved-edits question on F
 check the bytes of DEATHS.DTA.NEW and the texts the window shows.
 
 Usage: test_app.py <KNVSourceEdit.exe> <knv-probe.exe> <output folder> [--wait SECONDS]
-(run by CTest inside xvfb-run). The output folder receives the screenshots and, when every test
-passed, gui_app_tested.sha256: the SHA-256 of the exe that ran, which the release zip is checked
-against. --wait is the default wait for each condition (the 32-bit program under emulation needs
-minutes where the x86_64 one needs seconds).
+(run by CTest inside xvfb-run). The output folder receives the screenshots. --wait is the default
+wait for each condition (the 32-bit program under emulation needs minutes where the x86_64 one
+needs seconds).
 """
 import argparse
-import hashlib
 import os
 import shutil
 import subprocess
@@ -23,7 +21,6 @@ TITLE = "KNV Source Editor"
 ROW_PX = 18                     # 17-pixel rows and their grid line, at 96 dpi
 COL_PX = [41, 401, 36, 401]     # the four column widths and their grid lines
 SAVED = "Changes Applied and Saved.  No further changes permitted."
-TESTED_STAMP = "gui_app_tested.sha256"
 TILE_RGB = (0x1D, 0x5B, 0x8C)   # the program icon's background (tools/draw-icon)
 ARGS = None  # the command line, parsed in __main__
 
@@ -301,19 +298,6 @@ class AppTest(ProgramTest):
         self.assertEqual(self.app.wait_exit(), 0)
 
 
-def sha256_of(path):
-    with open(path, "rb") as f:
-        return hashlib.sha256(f.read()).hexdigest()
-
-
 if __name__ == "__main__":
     parse_args()
-    stamp = os.path.join(ARGS.out, TESTED_STAMP)
-    if os.path.exists(stamp):
-        os.remove(stamp)
-    digest = sha256_of(ARGS.exe)  # the bytes that start below
-    result = unittest.main(argv=sys.argv[:1], exit=False).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    with open(stamp, "w") as f:
-        f.write("%s  %s\n" % (digest, os.path.abspath(ARGS.exe)))
+    unittest.main(argv=sys.argv[:1])
