@@ -15,8 +15,9 @@ using TColor = std::uint32_t;
 constexpr TColor clSilver = 0x00C0C0C0;
 constexpr TColor clBlue = 0x00FF0000;
 constexpr TColor clBlack = 0x00000000;
-constexpr TColor clWindow = 0x80000005;  // system window background
-constexpr TColor clBtnFace = 0x8000000F; // system button face
+constexpr TColor clWindow = 0x80000005;     // system window background
+constexpr TColor clBtnFace = 0x8000000F;    // system button face
+constexpr TColor clWindowText = 0x80000008; // system window text
 
 enum class TAlign { alNone, alTop, alBottom, alClient };
 

@@ -36,6 +36,7 @@ int Scale(int v, int dpi) {
 
 TStringGrid::TStringGrid(TControl* parent, std::string name) : TControl(parent, std::move(name)) {
     Color = clWindow;
+    Font.Color = clWindowText;
     colWidths_.assign(colCount_, kDefaultColWidth);
 }
 
@@ -224,6 +225,7 @@ void TStringGrid::SetCells(int col, int row, std::string text) {
 
 void TStringGrid::SetCellSource(TCellSource source) {
     source_ = std::move(source);
+    ++fillCount_;
     if (editorShowing_ && !cells_.contains(Key(editCol_, editRow_))) LoadEditor(true);
     ViewChanged();
 }
@@ -231,6 +233,7 @@ void TStringGrid::SetCellSource(TCellSource source) {
 void TStringGrid::ClearCells() {
     cells_.clear();
     source_ = nullptr;
+    ++fillCount_;
     if (editorShowing_) LoadEditor(true);
     ViewChanged();
 }
@@ -261,6 +264,12 @@ TGridRect TStringGrid::Selection() const {
 
 bool TStringGrid::IsFixed(int col, int row) const {
     return col < fixedCols_ || row < fixedRows_;
+}
+
+bool TStringGrid::IsCellEditable(int col, int row) const {
+    if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_ || IsFixed(col, row))
+        return false;
+    return Options.Editing && (!CellEditable || CellEditable(col, row));
 }
 
 bool TStringGrid::MoveTo(int col, int row, MoveBy by, bool extend) {
@@ -306,6 +315,9 @@ int TStringGrid::EditorSelLength() const {
 }
 
 void TStringGrid::LoadEditor(bool selectAll) {
+    // A reload on the same open editor keeps the text the cell held when the editor opened.
+    if (!editorShowing_ || editCol_ != col_ || editRow_ != row_)
+        editorCellBefore_ = Cells(col_, row_);
     editCol_ = col_;
     editRow_ = row_;
     editorMode_ = true;
@@ -335,7 +347,9 @@ void TStringGrid::CloseEditor(bool keepEditorMode) {
     std::string text = editorText_;
     if (c >= 0 && c < colCount_ && r >= 0 && r < rowCount_) {
         Cell(c, r) = text;
+        const bool changed = text != editorCellBefore_;
         if (OnSetEditText) OnSetEditText(this, c, r, text);
+        if (changed && OnCellCommitted) OnCellCommitted(c, r);
     }
     EditorChanged();
     ViewChanged();
@@ -534,6 +548,10 @@ void TStringGrid::MouseWheel(int delta, int linesPerNotch) {
         KeyDown(k, {});
         if (row_ == before) break; // refused, or at the end: the rest would be refused too
     }
+}
+
+void TStringGrid::ViewScrolled() {
+    if (editorShowing_) CloseEditor(false);
 }
 
 void TStringGrid::ViewChanged() {

@@ -92,6 +92,15 @@ class TStringGrid : public TControl {
     TGridOptions Options;
     TGridRect Selection() const;
 
+    // Whether the user may edit a cell, for assistive technology (the cell is then not
+    // read-only): the fixed cells never, the others when editing is on and, where set, when
+    // CellEditable agrees.
+    std::function<bool(int col, int row)> CellEditable;
+    bool IsCellEditable(int col, int row) const;
+    // Counts the times the cells were replaced as a whole (ClearCells, SetCellSource): a fill or
+    // a sort, after which the current cell shows another row's texts even where it did not move.
+    unsigned FillCount() const { return fillCount_; }
+
     bool CanFocus() const override { return Visible() && Enabled(); }
     bool FocusInChild() const override { return editorShowing_; }
     bool EditsText() const override { return editorShowing_; }
@@ -127,11 +136,17 @@ class TStringGrid : public TControl {
     static constexpr int WheelDelta = 120;
     static constexpr int WheelPage = -1;
     void MouseWheel(int delta, int linesPerNotch);
+    // The user is moving the view with a scroll bar (the current cell stays): an open editor
+    // closes as Enter closes it, its text handed on, so that no editor is left on a cell that
+    // scrolls out of view.
+    void ViewScrolled();
 
     // The platform is told when the editor opens, closes or its text must be reloaded, and when
     // cells or the layout change, so that it repaints.
     std::function<void()> OnEditorChanged;
     std::function<void()> OnViewChanged;
+    // The editor closed and handed on a text that differs from what its cell held when it opened.
+    std::function<void(int col, int row)> OnCellCommitted;
 
   private:
     enum class MoveBy { Key, Mouse, Program };
@@ -162,6 +177,8 @@ class TStringGrid : public TControl {
     bool editorMode_ = false;
     bool editorShowing_ = false;
     std::string editorText_;
+    std::string editorCellBefore_; // the cell's text when the editor opened
+    unsigned fillCount_ = 0;
     int editorSelStart_ = 0, editorSelLength_ = 0;
     int editCol_ = -1, editRow_ = -1;
     int dpi_ = 96;

@@ -75,6 +75,8 @@ void TfrmMain::BuildLayout() {
     grdGrid.Options.ColSizing = true;
     grdGrid.Options.Editing = true;
     grdGrid.Options.AlwaysShowEditor = false;
+    // Only New Value takes typed text: the other cells are read-only to assistive technology.
+    grdGrid.CellEditable = [](int col, int) { return col == 3; };
 
     // Tab order: the grid, the search box, Search, Clear Results, Apply Changes.
     grdGrid.TabOrder = 0;

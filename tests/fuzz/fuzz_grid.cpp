@@ -1,9 +1,9 @@
-// Any sequence of keys, clicks, typed text, focus changes and refills on the main window's grid
-// with the window's own handlers: the current cell is always one the window allows, an open
-// editor is always on the current cell, every event names a cell of the grid, and user input
-// while the grid holds no data (disabled) raises no event outside the window's own rebuilds. Input
-// goes where Windows sends it: keys and typed text to the focused control, a click to an enabled
-// grid, which takes the focus.
+// Any sequence of keys, clicks, typed text, focus changes, scroll bar moves and refills on the
+// main window's grid with the window's own handlers: the current cell is always one the window
+// allows, an open editor is always on the current cell and no scroll leaves one open, every event
+// names a cell of the grid, and user input while the grid holds no data (disabled) raises no
+// event outside the window's own rebuilds. Input goes where Windows sends it: keys and typed text
+// to the focused control, a click to an enabled grid, which takes the focus.
 #include "grid_harness.h"
 
 #include <cstdint>
@@ -134,6 +134,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         case 11:
+            if (op & 0x80) {
+                // The scroll bar moves the view, as the grid window passes it on: an open editor
+                // is closed (and committed) first, so none is left behind.
+                g.ViewScrolled();
+                g.SetTopRow(in.Next() % g.RowCount());
+                Require(!g.EditorShowing(), "an editor stayed open through a scroll", h);
+                break;
+            }
             g.SetClientHeight((1 + in.Next() % 40) *
                               (g.RowHeightPx() + TStringGrid::GridLineWidth));
             userInput = false;

@@ -262,6 +262,22 @@ LRESULT FormWindow::Handle(UINT msg, WPARAM w, LPARAM l) {
     case WM_NEXTDLGCTL:
         OnNextDlgCtl(w, LOWORD(l) != 0);
         return 0;
+    case WM_SYSCOLORCHANGE:
+        // Only top-level windows hear of a new colour scheme: the controls are told, and all of
+        // the window is painted again in the new colours.
+        EnumChildWindows(
+            hwnd_,
+            [](HWND c, LPARAM) -> BOOL {
+                SendMessageA(c, WM_SYSCOLORCHANGE, 0, 0);
+                return TRUE;
+            },
+            0);
+        RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        break;
+    case WM_SETTINGCHANGE:
+        if (w == SPI_SETHIGHCONTRAST)
+            RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        break;
     default:
         break;
     }

@@ -14,6 +14,20 @@ int ScreenDpi() {
     return dpi > 0 ? dpi : 96;
 }
 
+std::function<bool()> HighContrastSeam;
+
+bool HighContrast() {
+    if (HighContrastSeam) return HighContrastSeam();
+    HIGHCONTRASTA hc = {};
+    hc.cbSize = sizeof hc;
+    return SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) &&
+           (hc.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+TColor ShownColor(TColor c, TColor instead) {
+    return (c & 0x80000000u) || !HighContrast() ? c : instead;
+}
+
 COLORREF ColorRef(TColor c) {
     if (c & 0x80000000u) return GetSysColor(static_cast<int>(c & 0xFF));
     return static_cast<COLORREF>(c & 0x00FFFFFF);

@@ -1,5 +1,6 @@
 // The grid window's geometry (cell rectangles, hit tests, sizing borders) and its painting, which
 // walks only the rows and columns in view: the cost of a paint does not grow with RowCount.
+#include "toolkit/win32/Gdi.h"
 #include "toolkit/win32/GridView.h"
 #include "toolkit/win32/GridWindow.h"
 
@@ -12,10 +13,6 @@ namespace knv::win32 {
 std::function<void(int col, int row)> GridCellPaintHook;
 
 namespace {
-
-COLORREF Rgb(TColor c) {
-    return (c & 0x80000000u) ? GetSysColor(c & 0xFF) : COLORREF(c);
-}
 
 void Fill(HDC dc, const RECT& r, COLORREF c) {
     SetBkColor(dc, c);
@@ -36,29 +33,51 @@ int ClientHeight(HWND h) {
 
 } // namespace
 
-bool GridView::CellRect(int col, int row, RECT* r) const {
+RECT GridView::CellRectAnywhere(int col, int row) const {
     const TStringGrid& g = grid_;
-    if (col < 0 || row < 0 || col >= g.ColCount() || row >= g.RowCount()) return false;
     int x = 0;
     if (col < g.FixedCols()) {
         for (int c = 0; c < col; ++c)
             x += ColPitch(c);
     } else {
-        if (col < leftCol_) return false;
         for (int c = 0; c < g.FixedCols(); ++c)
             x += ColPitch(c);
         for (int c = leftCol_; c < col; ++c)
             x += ColPitch(c);
+        for (int c = col; c < leftCol_; ++c)
+            x -= ColPitch(c);
     }
-    int y;
-    if (row < g.FixedRows()) {
-        y = row * RowPitch();
-    } else {
-        if (row < g.TopRow()) return false;
-        y = (g.FixedRows() + row - g.TopRow()) * RowPitch();
-    }
-    *r = {x, y, x + g.ColWidthPx(col), y + g.RowHeightPx()};
-    return x < ClientWidth(hwnd_) && y < ClientHeight(hwnd_);
+    const int y =
+        row < g.FixedRows() ? row * RowPitch() : (g.FixedRows() + row - g.TopRow()) * RowPitch();
+    return {x, y, x + g.ColWidthPx(col), y + g.RowHeightPx()};
+}
+
+bool GridView::CellRect(int col, int row, RECT* r) const {
+    const TStringGrid& g = grid_;
+    if (col < 0 || row < 0 || col >= g.ColCount() || row >= g.RowCount()) return false;
+    if (col >= g.FixedCols() && col < leftCol_) return false;
+    if (row >= g.FixedRows() && row < g.TopRow()) return false;
+    *r = CellRectAnywhere(col, row);
+    return r->left < ClientWidth(hwnd_) && r->top < ClientHeight(hwnd_);
+}
+
+int GridView::ShownRowCount() const {
+    const TStringGrid& g = grid_;
+    const int height = ClientHeight(hwnd_);
+    const int fit = (height - g.FixedRows() * RowPitch() + RowPitch() - 1) / RowPitch();
+    return g.FixedRows() + std::clamp(fit, 0, g.RowCount() - g.TopRow());
+}
+
+int GridView::ShownRow(int index) const {
+    if (index < 0 || index >= ShownRowCount()) return -1;
+    return index < grid_.FixedRows() ? index : grid_.TopRow() + index - grid_.FixedRows();
+}
+
+int GridView::ShownIndexOf(int row) const {
+    const int index = row < grid_.FixedRows() ? row : grid_.FixedRows() + row - grid_.TopRow();
+    return row >= 0 && (row < grid_.FixedRows() || row >= grid_.TopRow()) && index < ShownRowCount()
+               ? index
+               : -1;
 }
 
 bool GridView::HitTest(int x, int y, int* col, int* row) const {
@@ -101,8 +120,13 @@ void GridView::Paint(HDC dc, const RECT& clip) {
     const HWND focus = GetFocus();
     const bool focused = focus == hwnd_ || (edit_ && focus == edit_);
     const TGridRect sel = g.Selection();
-    const COLORREF back = Rgb(g.Color);
-    const COLORREF lines = Rgb(clSilver) == back ? GetSysColor(COLOR_BTNSHADOW) : Rgb(clSilver);
+    // System colours throughout, asked at each paint, so that a colour scheme or high contrast
+    // shows at once; the grid's own colour (grey while it is locked) gives way under high contrast.
+    const bool enabled = IsWindowEnabled(hwnd_) != FALSE;
+    const COLORREF back = ColorRef(ShownColor(g.Color, clWindow));
+    const COLORREF text =
+        enabled ? ColorRef(ShownColor(g.Font.Color, clWindowText)) : GetSysColor(COLOR_GRAYTEXT);
+    const COLORREF lines = GetSysColor(COLOR_BTNSHADOW);
 
     // Grid lines are what shows between the cells.
     Fill(dc, clip, lines);
@@ -137,10 +161,10 @@ void GridView::Paint(HDC dc, const RECT& clip) {
             const bool inRange =
                 !fixed && c >= sel.Left && c <= sel.Right && r >= sel.Top && r <= sel.Bottom;
             const bool highlighted = inRange && !(current && focused);
-            COLORREF bg = back, fg = Rgb(g.Font.Color);
+            COLORREF bg = back, fg = text;
             if (fixed) {
                 bg = GetSysColor(COLOR_BTNFACE);
-                fg = GetSysColor(COLOR_BTNTEXT);
+                fg = enabled ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT);
             } else if (highlighted) {
                 bg = GetSysColor(COLOR_HIGHLIGHT);
                 fg = GetSysColor(COLOR_HIGHLIGHTTEXT);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "toolkit/StringGrid.h"
+#include "toolkit/win32/GridAccessible.h"
 
+#include <memory>
 #include <windows.h>
 
 namespace knv::win32 {
@@ -24,6 +26,15 @@ class GridView : public TControlPeer {
     int RowPitch() const { return grid_.RowHeightPx() + TStringGrid::GridLineWidth; }
     int ColPitch(int col) const { return grid_.ColWidthPx(col) + TStringGrid::GridLineWidth; }
     bool CellRect(int col, int row, RECT* r) const;
+    // The cell's rectangle wherever it lies, out of view included (then partly or wholly outside
+    // the client area).
+    RECT CellRectAnywhere(int col, int row) const;
+    // The rows painted, fixed rows first, then from TopRow down to the bottom of the window.
+    int ShownRowCount() const;
+    int ShownRow(int index) const;   // index from 0; -1 beyond
+    int ShownIndexOf(int row) const; // -1 when the row is not shown
+    // The grid window itself has the keyboard focus (not its editor).
+    bool HasFocus() const { return GetFocus() == hwnd_; }
     // The cell under a client point; false outside every cell.
     bool HitTest(int x, int y, int* col, int* row) const;
     // The column whose right border lies under x in the heading row, for sizing; -1 if none.
@@ -40,6 +51,11 @@ class GridView : public TControlPeer {
     bool syncing_ = false;      // the program is writing into the editor: no EN_CHANGE input
     bool updatePosted_ = false; // a deferred view update is queued
     int sizingCol_ = -1, sizingStartX_ = 0, sizingStartWidth_ = 0;
+    // What assistive technology reaches the grid through, and the current cell it was last told
+    // of: selection (and with the focus in the grid, focus) events are raised once per change.
+    std::shared_ptr<GridAccessLink> access_;
+    int selCol_ = -1, selRow_ = -1, focusCol_ = -1, focusRow_ = -1;
+    unsigned selFill_ = 0, focusFill_ = 0;
 
   private:
     void EnsureEditor();
@@ -51,6 +67,8 @@ class GridView : public TControlPeer {
     void ClampLeftCol();
     void Scroll(int bar, int code);
     void MakeFont();
+    void AnnounceCurrentCell();
+    void AnnounceFocus();
 };
 
 } // namespace knv::win32

@@ -102,19 +102,27 @@ HWND GridEditorWindow(HWND gridWindow) {
     return v ? v->edit_ : nullptr;
 }
 
-GridView::GridView(TStringGrid& grid, HWND hwnd) : grid_(grid), hwnd_(hwnd) {
+GridView::GridView(TStringGrid& grid, HWND hwnd)
+    : grid_(grid), hwnd_(hwnd), access_(std::make_shared<GridAccessLink>()) {
+    access_->view = this;
     grid_.Peer = this;
     grid_.SetDpi(WindowDpi(hwnd));
     leftCol_ = grid_.FixedCols();
     MakeFont();
     grid_.OnEditorChanged = [this] { SyncEditor(); };
     grid_.OnViewChanged = [this] { PostUpdate(); };
+    grid_.OnCellCommitted = [this](int col, int row) {
+        if (const LONG id = GridCellChildId(col, row))
+            NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd_, OBJID_CLIENT, id);
+    };
 }
 
 GridView::~GridView() {
+    access_->view = nullptr; // objects that clients still hold now answer that they are gone
     if (grid_.Peer == this) grid_.Peer = nullptr;
     grid_.OnEditorChanged = nullptr;
     grid_.OnViewChanged = nullptr;
+    grid_.OnCellCommitted = nullptr;
     if (font_) DeleteObject(font_);
 }
 
@@ -228,6 +236,32 @@ LRESULT GridView::HandleEditor(UINT msg, WPARAM wp, LPARAM lp) {
 
 // --- View ---
 
+// Assistive technology follows the current cell through these events. A fill or sort counts as a
+// change even where the cell stays: it then shows another row's texts.
+void GridView::AnnounceCurrentCell() {
+    const int col = grid_.Col(), row = grid_.Row();
+    const unsigned fill = grid_.FillCount();
+    if (col == selCol_ && row == selRow_ && fill == selFill_) return;
+    selCol_ = col;
+    selRow_ = row;
+    selFill_ = fill;
+    if (HasFocus()) AnnounceFocus();
+    if (const LONG id = GridCellChildId(col, row))
+        NotifyWinEvent(EVENT_OBJECT_SELECTION, hwnd_, OBJID_CLIENT, id);
+}
+
+// The focus event for the current cell, once for each cell (and fill) the focus is in.
+void GridView::AnnounceFocus() {
+    const int col = grid_.Col(), row = grid_.Row();
+    const unsigned fill = grid_.FillCount();
+    if (col == focusCol_ && row == focusRow_ && fill == focusFill_) return;
+    focusCol_ = col;
+    focusRow_ = row;
+    focusFill_ = fill;
+    if (const LONG id = GridCellChildId(col, row))
+        NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd_, OBJID_CLIENT, id);
+}
+
 void GridView::PostUpdate() {
     if (updatePosted_) return;
     updatePosted_ = true;
@@ -256,6 +290,7 @@ void GridView::UpdateView() {
     UpdateScrollBars();
     PlaceEditor();
     InvalidateRect(hwnd_, nullptr, FALSE);
+    AnnounceCurrentCell();
 }
 
 void GridView::UpdateScrollBars() {
@@ -318,9 +353,18 @@ void GridView::Scroll(int bar, int code) {
     default:
         return; // no thumb tracking: the view moves when the thumb is let go
     }
+    // A move of the view ends an open editor first, its text committed, as Enter would: the
+    // editor never stays behind on a cell that scrolls away.
     if (bar == SB_VERT) {
+        pos = std::clamp(pos, grid_.FixedRows(), grid_.MaxTopRow());
+        if (pos == grid_.TopRow()) return;
+        grid_.ViewScrolled();
         grid_.SetTopRow(pos);
     } else {
+        const int fixed = grid_.FixedCols();
+        pos = std::clamp(pos, fixed, std::max(fixed, grid_.ColCount() - 1));
+        if (pos == leftCol_) return;
+        grid_.ViewScrolled();
         leftCol_ = pos;
         ClampLeftCol();
         PostUpdate();
@@ -374,10 +418,23 @@ LRESULT GridView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS:
         if (TForm* f = grid_.Form()) f->NotifyFocus(&grid_);
         InvalidateRect(hwnd_, nullptr, FALSE);
+        if (HasFocus()) {
+            focusCol_ = focusRow_ = -1; // the focus came in: say where it is
+            AnnounceFocus();
+        }
         return 0;
     case WM_KILLFOCUS:
         InvalidateRect(hwnd_, nullptr, FALSE);
         return 0;
+    case WM_GETOBJECT:
+        // Wine hands the object id over zero-extended on 64-bit: compare the low 32 bits.
+        if (static_cast<DWORD>(lp) == static_cast<DWORD>(OBJID_CLIENT))
+            return GridAccessibleResult(access_, wp);
+        break;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        InvalidateRect(hwnd_, nullptr, FALSE); // every colour is asked for again at the paint
+        break;
     case WM_COMMAND:
         if (edit_ && reinterpret_cast<HWND>(lp) == edit_ && HIWORD(wp) == EN_CHANGE && !syncing_) {
             DWORD start = 0;

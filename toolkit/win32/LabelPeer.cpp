@@ -53,9 +53,11 @@ void LabelPeer::Sync() {
 }
 
 HBRUSH LabelPeer::CtlColor(HWND, HDC dc) {
-    SetTextColor(dc, ColorRef(control_.Font.Color));
-    SetBkColor(dc, ColorRef(control_.Color));
-    return BrushFor(control_.Color);
+    // A label in a colour of its own (the blue path) takes the window text under high contrast.
+    const TColor back = ShownColor(control_.Color, clBtnFace);
+    SetTextColor(dc, ColorRef(ShownColor(control_.Font.Color, clWindowText)));
+    SetBkColor(dc, ColorRef(back));
+    return BrushFor(back);
 }
 
 } // namespace knv::win32

@@ -182,6 +182,14 @@ const EventCase kCases[] = {
      "menu mniFileOpen | sel 3,1 no | sel 3,1 no | sel 3,1 no | sel 3,1 no | sel 3,1 no | "
      "sel 3,1 no | mask 1,1 | get 1,1 '' | set 1,1 'zz' on | set 1,1 'zz' off",
      "cur=1,1 top=1 mode=off editor=closed pending=0,0"},
+    // The scroll bar moves the view with the editor open: it closes as Enter closes it.
+    {"ScrollBarCommitsOpenEditor", "open 30; fit 10; grid; key Enter; edit abc", "scroll 12",
+     "set 3,1 'abc' off store(1,'abc')", "cur=3,1 top=12 mode=off editor=closed pending=3,1"},
+    {"ScrollBarWithTooLongTextCommitsNothing", "open 30; fit 10; grid; key Enter; edit x*61",
+     "scroll 5", "set 3,1 #61 off msg \"Source text is restricted to 60 characters.\"",
+     "cur=3,1 top=5 mode=off editor=closed pending=3,1"},
+    {"ScrollBarWithEditorClosedRaisesNothing", "open 30; fit 10; grid", "scroll 12", "",
+     "cur=3,1 top=12 mode=off editor=closed pending=3,1"},
     {"RefillFromLowerRowMovesToRow1WithoutCommit", "open 5; grid; click 3 4", "fill", "sel 3,1 ok",
      "cur=3,1 top=1 mode=off editor=closed pending=3,1"},
 };

@@ -173,9 +173,10 @@ static bool ParseKey(std::string s, TKey& key, TShiftState& shift) {
 // Commands: open N, fit N (client height for N rows), key K (to the grid), fkey K (through the
 // window: menu shortcuts, key preview, then the focused control), char C, edit TEXT (x*N = N
 // times x), click C R, sclick C R, focus (to the Search button), grid (focus back), row N, col N,
-// rowcount N, top N, cells C R TEXT, fill, menu (File/Close clicked), disable, search EXPR (typed
-// into the search box, then the Search button focused and clicked), clear (Clear Results likewise).
-// K is a key name with ^ for Ctrl and + for Shift.
+// rowcount N, top N, scroll N (the scroll bar moves the view to top row N), cells C R TEXT, fill,
+// menu (File/Close clicked), disable, search EXPR (typed into the search box, then the Search
+// button focused and clicked), clear (Clear Results likewise). K is a key name with ^ for Ctrl and
+// + for Shift.
 bool GridHarness::Run(const std::string& script, std::string* error) {
     std::stringstream all(script);
     std::string cmd;
@@ -218,7 +219,10 @@ bool GridHarness::Run(const std::string& script, std::string* error) {
             grid.SetRowCount(x);
         else if (op == "top" && (in >> x))
             grid.SetTopRow(x);
-        else if (op == "cells" && (in >> x >> y >> a))
+        else if (op == "scroll" && (in >> x)) {
+            grid.ViewScrolled(); // as the grid window does for a move of its scroll bar
+            grid.SetTopRow(x);
+        } else if (op == "cells" && (in >> x >> y >> a))
             grid.SetCells(x, y, a);
         else if (op == "fill")
             form.FillGrid();

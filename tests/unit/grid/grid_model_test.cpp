@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace knv;
 
 namespace {
@@ -127,6 +131,86 @@ TEST(GridCells, PlatformIsToldWhenTheEditorOrViewChanges) {
     EXPECT_EQ(editor, 2);
     EXPECT_FALSE(g.EditorShowing());
     EXPECT_GT(view, 0);
+}
+
+// What assistive technology is told: a commit that changed the cell, a refill, editable cells.
+TEST(GridCells, CommitNoticeOnlyForAChangedText) {
+    struct Case {
+        const char* what;
+        const char* typed; // nullptr: the editor is closed as it opened
+        bool notice;
+    };
+    const Case cases[] = {{"typed text", "new", true},
+                          {"text typed back to what it was", "old", false},
+                          {"nothing typed", nullptr, false}};
+    for (const Case& c : cases) {
+        TStringGrid g(nullptr, "g");
+        g.SetCells(1, 1, "old");
+        std::vector<std::pair<int, int>> notices;
+        g.OnCellCommitted = [&](int col, int row) { notices.emplace_back(col, row); };
+        TKey key = 13;
+        g.KeyDown(key, {});
+        if (c.typed) g.EditorTextChanged(c.typed);
+        EXPECT_TRUE(notices.empty()) << c.what << ": nothing is committed while typing";
+        key = 40; // Down: the move closes the editor
+        g.KeyDown(key, {});
+        EXPECT_EQ(notices, c.notice ? std::vector<std::pair<int, int>>{{1, 1}}
+                                    : std::vector<std::pair<int, int>>{})
+            << c.what;
+    }
+}
+
+TEST(GridCells, ScrollClosesTheEditorWithItsText) {
+    TStringGrid g(nullptr, "g");
+    g.SetRowCount(40);
+    g.SetClientHeight(100);
+    std::vector<std::string> set;
+    g.OnSetEditText = [&](TControl*, int, int, const std::string& t) {
+        set.push_back(t + (g.EditorMode() ? " on" : " off"));
+    };
+    TKey f2 = 113;
+    g.KeyDown(f2, {});
+    g.EditorTextChanged("typed");
+    set.clear();
+    g.ViewScrolled();
+    EXPECT_FALSE(g.EditorShowing());
+    EXPECT_FALSE(g.EditorMode());
+    EXPECT_EQ(set, std::vector<std::string>{"typed off"});
+    EXPECT_EQ(g.Cells(1, 1), "typed");
+    g.ViewScrolled(); // nothing open: nothing to say
+    EXPECT_EQ(set.size(), 1u);
+}
+
+TEST(GridCells, FillCountGrowsWithEveryReplacementOfTheCells) {
+    TStringGrid g(nullptr, "g");
+    const unsigned start = g.FillCount();
+    g.SetCells(1, 1, "a"); // one cell is not a fill
+    EXPECT_EQ(g.FillCount(), start);
+    g.ClearCells();
+    EXPECT_EQ(g.FillCount(), start + 1);
+    g.SetCellSource([](int, int) { return std::string("s"); });
+    EXPECT_EQ(g.FillCount(), start + 2);
+}
+
+TEST(GridCells, EditableCells) {
+    TStringGrid g(nullptr, "g");
+    g.SetColCount(4);
+    struct Case {
+        int col, row;
+        bool plain, onlyCol3, editingOff;
+    };
+    const Case cases[] = {{0, 1, false, false, false}, {1, 0, false, false, false},
+                          {1, 1, true, false, false},  {3, 2, true, true, false},
+                          {4, 1, false, false, false}, {3, 9, false, false, false}};
+    for (const Case& c : cases) {
+        g.CellEditable = nullptr;
+        g.Options.Editing = true;
+        EXPECT_EQ(g.IsCellEditable(c.col, c.row), c.plain) << c.col << "," << c.row;
+        g.CellEditable = [](int col, int) { return col == 3; };
+        EXPECT_EQ(g.IsCellEditable(c.col, c.row), c.onlyCol3) << c.col << "," << c.row;
+        g.Options.Editing = false;
+        EXPECT_EQ(g.IsCellEditable(c.col, c.row), c.editingOff) << c.col << "," << c.row;
+    }
 }
 
 } // namespace
