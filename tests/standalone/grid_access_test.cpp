@@ -7,6 +7,7 @@
 #include "data/StringListEx.h"
 #include "toolkit/Application.h"
 #include "toolkit/win32/Gdi.h"
+#include "toolkit/win32/GridAccessible.h"
 #include "toolkit/win32/GridWindow.h"
 #include "toolkit/win32/Handles.h"
 #include "toolkit/win32/MessageLoop.h"
@@ -440,11 +441,11 @@ void CheckTree(Window& w) {
     // Taking the focus through the object moves the current cell, as a click would; the grid's
     // handler refuses the Source Text column.
     const Elem r4 = Child(t, 5);
-    Check(Child(r4, 4).acc->accSelect(SELFLAG_TAKEFOCUS, Id(CHILDID_SELF)) == S_OK &&
-              g.Row() == 4 && g.Col() == 3,
+    const HRESULT took = Child(r4, 4).acc->accSelect(SELFLAG_TAKEFOCUS, Id(CHILDID_SELF));
+    Check(took == S_OK && g.Row() == 4 && g.Col() == 3,
           "accSelect on cell 3,4 makes it current: now " + Str(g.Col()) + "," + Str(g.Row()));
-    Check(Child(r4, 2).acc->accSelect(SELFLAG_TAKEFOCUS, Id(CHILDID_SELF)) == S_FALSE &&
-              g.Row() == 4 && g.Col() == 3,
+    const HRESULT refused = Child(r4, 2).acc->accSelect(SELFLAG_TAKEFOCUS, Id(CHILDID_SELF));
+    Check(refused == S_FALSE && g.Row() == 4 && g.Col() == 3,
           "accSelect on cell 1,4 is refused: still " + Str(g.Col()) + "," + Str(g.Row()));
     Pump();
 }

@@ -154,9 +154,9 @@ TEST(GridCells, CommitNoticeOnlyForAChangedText) {
         EXPECT_TRUE(notices.empty()) << c.what << ": nothing is committed while typing";
         key = 40; // Down: the move closes the editor
         g.KeyDown(key, {});
-        EXPECT_EQ(notices, c.notice ? std::vector<std::pair<int, int>>{{1, 1}}
-                                    : std::vector<std::pair<int, int>>{})
-            << c.what;
+        std::vector<std::pair<int, int>> want;
+        if (c.notice) want.emplace_back(1, 1);
+        EXPECT_EQ(notices, want) << c.what;
     }
 }
 
