@@ -574,6 +574,20 @@ void CheckScrollBar(Window& w) {
     PumpUntil([&] { return !g.EditorShowing(); });
 }
 
+// A new colour scheme reaches the grid (only top-level windows hear of it from the system) and
+// the grid paints again, reading every colour anew.
+void CheckColourChangeRepaints(Window& w) {
+    RedrawWindow(w.top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT r;
+    Check(!GetUpdateRect(w.grid, &r, FALSE), "the grid is painted and up to date");
+    SendMessageA(w.top, WM_SYSCOLORCHANGE, 0, 0);
+    Check(GetUpdateRect(w.grid, &r, FALSE), "after WM_SYSCOLORCHANGE the grid paints again");
+    RedrawWindow(w.top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SendMessageA(w.grid, WM_THEMECHANGED, 0, 0);
+    Check(GetUpdateRect(w.grid, &r, FALSE), "after WM_THEMECHANGED the grid paints again");
+    Pump();
+}
+
 void CheckDisabled(Window& w) {
     IAccessible* table = ClientObject(w.grid);
     if (!table) return;
@@ -814,6 +828,7 @@ int main(int argc, char** argv) {
         CheckTree(w);
         CheckEvents(w);
         CheckScrollBar(w);
+        CheckColourChangeRepaints(w);
         CheckDisabled(w);
         for (IAccessible* a : held)
             a->Release();

@@ -200,6 +200,13 @@ void FormWindow::Focus(TControl&) {
     if (hwnd_) SetFocus(hwnd_);
 }
 
+namespace {
+BOOL CALLBACK TellSysColorChange(HWND child, LPARAM) {
+    SendMessageA(child, WM_SYSCOLORCHANGE, 0, 0);
+    return TRUE;
+}
+} // namespace
+
 LRESULT CALLBACK FormWindow::WndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_NCCREATE) {
         auto* fw = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTA*>(l)->lpCreateParams);
@@ -265,13 +272,7 @@ LRESULT FormWindow::Handle(UINT msg, WPARAM w, LPARAM l) {
     case WM_SYSCOLORCHANGE:
         // Only top-level windows hear of a new colour scheme: the controls are told, and all of
         // the window is painted again in the new colours.
-        EnumChildWindows(
-            hwnd_,
-            [](HWND c, LPARAM) -> BOOL {
-                SendMessageA(c, WM_SYSCOLORCHANGE, 0, 0);
-                return TRUE;
-            },
-            0);
+        EnumChildWindows(hwnd_, TellSysColorChange, 0);
         RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         break;
     case WM_SETTINGCHANGE:
