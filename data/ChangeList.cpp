@@ -5,6 +5,7 @@
 #include "data/SourceEdits.h"
 #include "toolkit/CodePage.h"
 #include "toolkit/FileAccess.h"
+#include "toolkit/Memory.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -150,6 +151,7 @@ std::string CsvField(std::string_view text) {
 }
 
 std::string WriteChangeList(const TStringListEx& sources, int& lines) {
+    BeforeGrowth(TGrowth::ChangeList);
     std::string out = std::string(ChangeListHeader) + "\r\n";
     lines = 0;
     for (int i = 0; i < sources.Count(); ++i) {
@@ -164,6 +166,7 @@ std::string WriteChangeList(const TStringListEx& sources, int& lines) {
 }
 
 TChangeListParse ReadChangeList(std::string_view bytes) {
+    BeforeGrowth(TGrowth::ChangeList);
     TChangeListParse result;
     auto fail = [&](int line, std::string why) {
         result.Lines.clear();
@@ -293,6 +296,7 @@ bool LoadTextFile(const std::string& path, std::string& bytes, std::string& mess
             message = "Cannot read file: " + SystemText(file.LastError()) + "\r\n" + path;
             return false;
         }
+        BeforeGrowth(TGrowth::ChangeList);
         bytes.append(block, got);
         if (got < sizeof block) break;
     }

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "toolkit/Collation.h"
+#include "toolkit/Memory.h"
 #include "toolkit/TouchedMemory.h"
 
 namespace knv {
@@ -281,6 +282,7 @@ struct TLocaleGrouper::TState {
             buffer.assign(t).append(suffix);
             return std::string_view(buffer);
         };
+        BeforeGrowth(TGrowth::Keys);
         for (std::size_t k = from; k < to; ++k) {
             if (done && counts[k] <= 0) continue;
             const std::string_view text = textAt(source, k);
@@ -325,9 +327,11 @@ TLocaleGrouper::TLocaleGrouper(TTextAt textAt, const void* source, bool matchCas
             // No room in one piece (a 32-bit process): the keys grow as they come.
         }
         try {
+            BeforeGrowth(TGrowth::Thread);
             st.background = std::thread([&st] { st.Work(st.backgroundPart); });
         } catch (const std::system_error&) {
             // No thread to spare: every text is keyed by Finish.
+        } catch (const std::bad_alloc&) {
         }
     }
 }
@@ -371,10 +375,13 @@ std::vector<TLocaleGroup> TLocaleGrouper::Finish(std::span<const std::int32_t> c
     {
         std::vector<std::thread> workers;
         try {
-            for (unsigned p = 1; p < part.size(); ++p)
+            for (unsigned p = 1; p < part.size(); ++p) {
+                BeforeGrowth(TGrowth::Thread);
                 workers.emplace_back([&st, &part, p] { st.Work(part[p]); });
+            }
         } catch (const std::system_error&) {
             // Fewer threads: the others take what is left.
+        } catch (const std::bad_alloc&) {
         }
         st.Work(part[0]);
         for (std::thread& w : workers)
@@ -422,6 +429,7 @@ std::vector<TLocaleGroup> TLocaleGrouper::Finish(std::span<const std::int32_t> c
     for (std::size_t r = 2; r < start.size(); ++r)
         start[r] += start[r - 1];
     // Its pages brought in together: under Wine a fault each cost as much as the placing.
+    BeforeGrowth(TGrowth::Groups);
     std::vector<TKeyed, TTouchedAllocator<TKeyed>> sorted(keys);
     for (const TPart& p : part)
         for (const TKeyed& k : p.keyed)
@@ -434,10 +442,13 @@ std::vector<TLocaleGroup> TLocaleGrouper::Finish(std::span<const std::int32_t> c
         };
         std::vector<std::thread> sorters;
         try {
-            for (std::size_t t = 1; t < ranges; ++t)
+            for (std::size_t t = 1; t < ranges; ++t) {
+                BeforeGrowth(TGrowth::Thread);
                 sorters.emplace_back(sortRanges);
+            }
         } catch (const std::system_error&) {
             // Fewer threads: the others sort what is left.
+        } catch (const std::bad_alloc&) {
         }
         sortRanges();
         for (std::thread& t : sorters)

@@ -11,6 +11,7 @@
 
 #include "data/LocaleGroups.h"
 #include "toolkit/FileAccess.h"
+#include "toolkit/Memory.h"
 #include "toolkit/TouchedMemory.h"
 
 namespace knv {
@@ -56,14 +57,21 @@ class TExactTexts {
     static_assert(sizeof(TLine) == 64);
 
     explicit TExactTexts(std::size_t expected) {
-        std::size_t capacity = 1024;
-        while (capacity < expected / 4)
-            capacity *= 2;
-        slots_.assign(capacity, TSlot{});
+        BeforeGrowth(TGrowth::TextTable);
+        slots_.assign(static_cast<std::size_t>(SlotsFor(expected)), TSlot{});
         // Never more lines than records: the block list is not moved while others read it.
         blocks_.reserve(expected / BlockLines + 1);
         counts_.reserve(std::min<std::size_t>(expected / 8 + 16, std::size_t{1} << 20));
     }
+
+    // The table's slots for a load of `expected` records, and their size in bytes.
+    static std::uint64_t SlotsFor(std::uint64_t expected) {
+        std::uint64_t capacity = 1024;
+        while (capacity < expected / 4)
+            capacity *= 2;
+        return capacity;
+    }
+    static constexpr std::size_t SlotBytes = 8;
 
     // Groups the texts for sources as they are found, keying them on another thread with
     // background.
@@ -118,8 +126,10 @@ class TExactTexts {
         for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
             TSlot& slot = slots_[at];
             if (slot.index == Empty) {
-                if (lines_ % BlockLines == 0)
+                if (lines_ % BlockLines == 0) {
+                    BeforeGrowth(TGrowth::TextLines);
                     blocks_.push_back(TBlockAllocator().allocate(BlockLines));
+                }
                 slot = TSlot{tag, static_cast<std::uint32_t>(lines_)};
                 Line(lines_) = line;
                 ++lines_;
@@ -170,6 +180,7 @@ class TExactTexts {
         std::uint32_t tag = 0;
         std::uint32_t index = Empty;
     };
+    static_assert(sizeof(TSlot) == SlotBytes);
 
     // On Windows a large table gets its fresh pages in a few calls instead of a fault each
     // (under Wine a 1,000,000-record load took 40-60 ms less); natively, where freed memory
@@ -219,9 +230,8 @@ class TExactTexts {
     std::unique_ptr<TLocaleGrouper> grouper_;
 };
 
-} // namespace
-
-TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TStringListEx& sources) {
+// ReadDeathFile but for memory that runs out, which it lets go to the caller.
+TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringListEx& sources) {
     const std::string path = folder + DeathFileName;
     if (!FileExists(path)) return TFileResult{TFileResult::Missing, {}, 0};
 
@@ -244,6 +254,10 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
 
     std::int64_t size = 0;
     if (!file.Size(size)) return readFailure(file.LastError(), SystemText(file.LastError()));
+    // Refused before a byte is read: the records of a file that this process clearly cannot
+    // hold, and, past that, more records than the list numbers.
+    if (!LoadFits(size, MemoryRoom()))
+        return readFailure(NotEnoughMemoryError(), NotEnoughMemoryText());
     const std::int64_t records = size / static_cast<std::int64_t>(DeathRecordSize);
     if (records > 0x7FFFFFFF) return readFailure(0, "the file holds too many records");
 
@@ -251,6 +265,7 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
     // them one by one, in file order.
     const bool bulk = sources.TakesGroups();
     const int first = deaths.Count();
+    BeforeGrowth(TGrowth::Records);
     deaths.Reserve(first + static_cast<int>(records));
     // The records' fresh pages are brought in ahead of them on another thread while the file is
     // read and its texts counted.
@@ -269,6 +284,7 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
 
     const std::size_t blockRecords =
         static_cast<std::size_t>(std::min<std::int64_t>(records, RecordsPerBlock));
+    BeforeGrowth(TGrowth::ReadBlock);
     std::unique_ptr<char[]> block(
         new char[std::max<std::size_t>(blockRecords, 1) * DeathRecordSize]);
     std::int32_t recNo = 0;
@@ -298,6 +314,44 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
     return {};
 }
 
+} // namespace
+
+TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TStringListEx& sources) {
+    // Memory that runs out is a read failure like the others. By the time it gets here the
+    // reading has stopped: the file is closed and the text table, its thread and the thread
+    // that touches the records' room are gone; what the lists took goes now.
+    auto noMemory = [&] {
+        deaths.Clear();
+        sources.Clear();
+        return Failure(TFileResult::IoError, NotEnoughMemoryError(),
+                       "Cannot read file: " + NotEnoughMemoryText(), DeathFileName);
+    };
+    try {
+        return ReadRecords(folder, deaths, sources);
+    } catch (const std::bad_alloc&) {
+        return noMemory();
+    } catch (const std::length_error&) {
+        return noMemory();
+    }
+}
+
+TLoadNeeds LoadNeeds(std::int64_t fileSize) {
+    const std::uint64_t records =
+        fileSize > 0 ? static_cast<std::uint64_t>(fileSize) / DeathRecordSize : 0;
+    TLoadNeeds needs;
+    needs.block = records * sizeof(TKNVDeath);
+    // The text table is sized by the records before the first is read; the texts themselves
+    // are not known yet and count only once they are found.
+    needs.total = needs.block + TExactTexts::SlotsFor(records) * TExactTexts::SlotBytes +
+                  std::min<std::uint64_t>(records, RecordsPerBlock) * DeathRecordSize;
+    return needs;
+}
+
+bool LoadFits(std::int64_t fileSize, const TMemoryRoom& room) {
+    const TLoadNeeds needs = LoadNeeds(fileSize);
+    return needs.block <= room.largestBlock && needs.total <= room.total;
+}
+
 TFileResult WriteDeathFile(const std::string& folder, const TDeathList& deaths) {
     const std::string path = folder + NewDeathFileName;
     const std::string temp = folder + NewDeathTempName;
@@ -314,6 +368,17 @@ TFileResult WriteDeathFile(const std::string& folder, const TDeathList& deaths) 
             return createFailure(existing.LastError());
     }
 
+    // The buffer is taken before the file is made: without memory for it no file is left.
+    const std::size_t count = static_cast<std::size_t>(deaths.Count());
+    const std::size_t blockRecords = std::min(count, RecordsPerBlock);
+    std::unique_ptr<char[]> block;
+    if (!WithinMemory([&] {
+            BeforeGrowth(TGrowth::WriteBlock);
+            block.reset(new char[std::max<std::size_t>(blockRecords, 1) * DeathRecordSize]);
+        }))
+        return Failure(TFileResult::IoError, NotEnoughMemoryError(),
+                       "Cannot write file: " + NotEnoughMemoryText(), NewDeathFileName);
+
     // The records go to the temporary file first; DEATHS.DTA.NEW changes only by the final
     // rename, so a failure at any step leaves the previous one as it was.
     TFileHandle file;
@@ -325,10 +390,6 @@ TFileResult WriteDeathFile(const std::string& folder, const TDeathList& deaths) 
                        NewDeathFileName);
     };
 
-    const std::size_t count = static_cast<std::size_t>(deaths.Count());
-    const std::size_t blockRecords = std::min(count, RecordsPerBlock);
-    std::unique_ptr<char[]> block(
-        new char[std::max<std::size_t>(blockRecords, 1) * DeathRecordSize]);
     for (std::size_t done = 0; done < count;) {
         std::size_t n = std::min(count - done, blockRecords);
         // The list holds its records side by side: one look-up a block, not one a record.

@@ -2,10 +2,12 @@
 // to DEATHS.DTA.NEW: the work behind the window's load and save, without the window.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "data/DeathList.h"
 #include "data/StringListEx.h"
+#include "toolkit/Memory.h"
 
 namespace knv {
 
@@ -26,8 +28,19 @@ struct TFileResult {
 };
 
 // folder ends in a path separator. Adds every record to deaths and the text and separator of
-// every record with a source to sources. A failure after the open leaves both lists empty.
+// every record with a source to sources. A failure after the open leaves both lists empty;
+// memory that runs out is such a failure (IoError, with the system's "not enough memory").
 TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TStringListEx& sources);
+
+// The least memory that loading a file of fileSize bytes takes: its records in one block, and in
+// all with the table their texts are counted in and the buffer the file is read through.
+struct TLoadNeeds {
+    std::uint64_t block = 0;
+    std::uint64_t total = 0;
+};
+TLoadNeeds LoadNeeds(std::int64_t fileSize);
+// False when the room clearly cannot take such a load: the load then fails before reading.
+bool LoadFits(std::int64_t fileSize, const TMemoryRoom& room);
 
 // Writes every record to folder + DEATHS.DTA.NEW, replacing any file of that name: through a
 // temporary file in the same folder, flushed to the disk and renamed over it. On any failure the

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "data/SourceEdits.h"
+#include "toolkit/Memory.h"
 
 namespace knv {
 
@@ -49,6 +50,7 @@ std::string Fingerprint(std::string_view text) {
 }
 
 std::vector<TSimilarGroup> FindSimilarSources(const TStringListEx& sources) {
+    BeforeGrowth(TGrowth::Similar);
     std::unordered_map<std::string, std::size_t> byPrint;
     std::vector<TSimilarGroup> all;
     for (int i = 0; i < sources.Count(); ++i) {

@@ -9,6 +9,8 @@
 #include <deque>
 #include <vector>
 
+#include "toolkit/Memory.h"
+
 namespace knv {
 
 namespace {
@@ -224,6 +226,7 @@ TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::s
     if (i < 0)
         return sources.FindName(TrimControls(name)) >= 0 ? TStoreResult::Dropped
                                                          : TStoreResult::NoEntry;
+    BeforeGrowth(TGrowth::NewValue);
     if (step) step->Note(i);
     sources.StoreValue(name, MakeNewValue(typed));
     return TStoreResult::Stored;
@@ -320,6 +323,9 @@ void ApplyChanges(const TStringListEx& sources, TDeathList& deaths) {
         ++start[static_cast<std::size_t>(w.group) + 1];
     for (std::size_t g = 0; g < N; ++g)
         start[g + 1] += start[g];
+    // The last of what the passes need; from here on nothing is allocated, so a record is
+    // rewritten only once every allocation has succeeded.
+    BeforeGrowth(TGrowth::ApplyIndex);
     std::vector<int> fill(start.begin(), start.end() - 1), order(log.size());
     for (const Write& w : log)
         order[static_cast<std::size_t>(fill[static_cast<std::size_t>(w.group)]++)] = w.set;

@@ -6,6 +6,7 @@
 
 #include "data/LocaleGroups.h"
 #include "toolkit/Collation.h"
+#include "toolkit/Memory.h"
 
 namespace knv {
 
@@ -105,6 +106,7 @@ void TStringListEx::AddCountedBulk(std::span<const std::string_view> texts,
 
 void TStringListEx::AddGroups(TLocaleGrouper::TTextAt textAt, const void* source,
                               std::span<const TLocaleGroup> groups, bool areNames) {
+    BeforeGrowth(TGrowth::SourceEntries);
     items_.reserve(groups.size());
     for (const TLocaleGroup& g : groups) {
         const std::string_view t = textAt(source, g.first);

@@ -85,7 +85,24 @@ void TStringList::Delete(int i) {
 }
 
 void TStringList::Clear() {
-    items_.clear();
+    // The entries' room goes too: a list emptied after a load that ran out of memory holds none.
+    decltype(items_)().swap(items_);
+    EntriesChanged();
+}
+
+std::vector<TStringList::TSavedText> TStringList::SaveTexts() const {
+    std::vector<TSavedText> saved;
+    saved.reserve(items_.size());
+    for (const TEntry& e : items_)
+        saved.push_back(TSavedText{e.text, e.nameLength});
+    return saved;
+}
+
+void TStringList::RestoreTexts(std::vector<TSavedText>& saved) noexcept {
+    for (std::size_t i = 0; i < items_.size() && i < saved.size(); ++i) {
+        items_[i].text.swap(saved[i].text);
+        items_[i].nameLength = saved[i].nameLength;
+    }
     EntriesChanged();
 }
 

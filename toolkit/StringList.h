@@ -57,6 +57,16 @@ class TStringList {
     // <0, 0, >0 by the locale-aware comparison, honouring CaseSensitive().
     virtual int CompareStrings(std::string_view a, std::string_view b) const;
 
+    // Every entry's text, kept so that a change of texts that could not be finished can be taken
+    // back whole with RestoreTexts, which allocates nothing and so cannot fail. Between the two,
+    // entries may only have their texts changed (not be added, removed or moved).
+    struct TSavedText {
+        std::string text;
+        std::int32_t nameLength;
+    };
+    std::vector<TSavedText> SaveTexts() const;
+    void RestoreTexts(std::vector<TSavedText>& saved) noexcept;
+
   protected:
     struct TEntry {
         std::string text;

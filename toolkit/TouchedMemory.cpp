@@ -1,6 +1,8 @@
 // Touching the pages of a fresh block on several threads.
 #include "toolkit/TouchedMemory.h"
 
+#include "toolkit/Memory.h"
+
 #include <algorithm>
 #include <system_error>
 #include <thread>
@@ -52,11 +54,21 @@ void TouchPages(void* p, std::size_t bytes) {
     char* const base = static_cast<char*>(p);
     const std::size_t share = (bytes / threads + Page - 1) / Page * Page;
     std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) {
-        const std::size_t from = std::min(bytes, t * share);
-        helpers.emplace_back(TouchRange, base + from, std::min(bytes, from + share) - from);
+    std::size_t started = 1;
+    try {
+        for (; started < threads; ++started) {
+            BeforeGrowth(TGrowth::Thread);
+            const std::size_t from = std::min(bytes, started * share);
+            helpers.emplace_back(TouchRange, base + from, std::min(bytes, from + share) - from);
+        }
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
     }
+    // This thread touches its own share and those of the helpers that could not start (touching
+    // only brings the pages in sooner); the helpers that did start are joined below.
     TouchRange(base, std::min(bytes, share));
+    const std::size_t rest = std::min(bytes, started * share);
+    TouchRange(base + rest, bytes - rest);
     for (std::thread& h : helpers)
         h.join();
 }
@@ -64,8 +76,12 @@ void TouchPages(void* p, std::size_t bytes) {
 TPagesAhead::TPagesAhead(void* p, std::size_t bytes) : p_(static_cast<char*>(p)), bytes_(bytes) {
     try {
         // Below a few megabytes the owner's own faults cost less than starting a thread.
-        if (bytes >= BytesPerThread) thread_ = std::thread([this] { Run(); });
+        if (bytes >= BytesPerThread) {
+            BeforeGrowth(TGrowth::Thread);
+            thread_ = std::thread([this] { Run(); });
+        }
     } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
     }
     if (!thread_.joinable()) done_ = bytes;
 }

@@ -10,6 +10,7 @@
 #include "toolkit/StringGrid.h"
 #include "ui/ModalSeam.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,25 @@ class TfrmMain : public TForm {
 
   private:
     void BuildLayout();
+    // FillGrid's rows, from the list or the view.
+    void FillRows();
+    // The end of a successful load: the path, the match flags and the grid of the new data.
+    void ShowLoadedData();
+    // Runs a command that stores new values and returns true when it ran to its end. When memory
+    // runs out in it, every value is taken back as it was, then undoView puts back what else the
+    // command changed in the view, the grid shows it again and it returns false: the command
+    // stored nothing.
+    bool StoreAllOrNothing(const std::function<void()>& work,
+                           const std::function<void()>& undoView = {});
+    // What Similar Sources changes in the view, taken and put back when a command that shows it
+    // runs out of memory.
+    struct TViewState {
+        bool similar = false;
+        bool canClear = false;
+        std::vector<int> rows;
+    };
+    TViewState TakeView();
+    void PutBackView(TViewState& view);
     void ConnectHandlers();
     // The grid's enabled state and colour go together in every condition.
     void SetGridEditable(bool on);

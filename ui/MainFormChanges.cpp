@@ -1,6 +1,7 @@
 // Change lists: Export Changes writes the unsaved new values to a CSV file, Import Changes
 // stores the values of such a file as if they were typed into their rows.
 #include "data/ChangeList.h"
+#include "toolkit/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
 
@@ -28,10 +29,15 @@ void TfrmMain::ExportChanges() {
     if (!modal_.SaveFileName(*this, "Export Changes", DataPath, ChangeListFileName, path)) return;
     int lines = 0;
     std::string message;
-    bool saved;
+    bool saved = false;
     {
         TBusyCursor busy;
-        saved = SaveTextFile(path, WriteChangeList(SourceList, lines), message);
+        std::string text;
+        // The list is built before the file is made: without the memory for it, no file is left.
+        if (WithinMemory([&] { text = WriteChangeList(SourceList, lines); }))
+            saved = SaveTextFile(path, text, message);
+        else
+            message = "Cannot write file: " + NotEnoughMemoryText() + "\r\n" + path;
     }
     if (!saved) {
         modal_.ShowMessage(message);
@@ -45,9 +51,13 @@ void TfrmMain::ImportChanges() {
     if (!modal_.OpenFileName(*this, "Import Changes", DataPath, path)) return;
     std::string bytes, message;
     TChangeListParse parse;
+    const std::string noMemory = "Cannot read file: " + NotEnoughMemoryText() + "\r\n" + path;
     {
         TBusyCursor busy;
-        if (LoadTextFile(path, bytes, message)) parse = ReadChangeList(bytes);
+        if (!WithinMemory([&] {
+                if (LoadTextFile(path, bytes, message)) parse = ReadChangeList(bytes);
+            }))
+            message = noMemory;
     }
     if (!message.empty()) {
         modal_.ShowMessage(message);
@@ -59,10 +69,16 @@ void TfrmMain::ImportChanges() {
                            ", line " + std::to_string(parse.ErrorLine));
         return;
     }
-    TEditStep step(SourceList);
-    const TImportResult result = knv::ImportChanges(SourceList, parse.Lines, &step);
-    AddStep(step);
-    FillGrid(); // the current view, with the values just stored
+    TImportResult result;
+    if (!StoreAllOrNothing([&] {
+            TEditStep step(SourceList);
+            result = knv::ImportChanges(SourceList, parse.Lines, &step);
+            FillGrid(); // the current view, with the values just stored
+            AddStep(step);
+        })) {
+        modal_.ShowMessage(noMemory);
+        return;
+    }
     std::string status = std::to_string(result.Imported) + " Changes Imported, " +
                          std::to_string(result.NotFound.size()) + " Not Found";
     if (result.ReplacedTyped > 0)

@@ -1,4 +1,6 @@
 // The window's commands: creation, open, close, exit, window close, Apply Changes, Help, About.
+#include "data/RecordFile.h"
+#include "toolkit/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
 
@@ -86,22 +88,30 @@ void TfrmMain::OpenData() {
     History.Clear();
     UpdateEditMenu();
     LoadDeaths();
+    // Memory that runs out while the grid is filled fails the open as the load would have.
+    if (!Aborted && !WithinMemory([this] { ShowLoadedData(); })) {
+        modal_.ShowMessage("Cannot read file: " + NotEnoughMemoryText() + "\r\n" + DeathFileName);
+        Aborted = true;
+    }
     if (Aborted) {
         CloseData();
         StatusBar1.SetSimpleText("Open Failed.");
         return;
     }
+    grdGrid.SetVisible(true);
+    SetGridEditable(true);
+    btnSave.SetEnabled(true);
+    grdGrid.SetRow(1);
+    grdGrid.SetCol(3);
+}
+
+void TfrmMain::ShowLoadedData() {
     lblPath.SetCaption(DataPath);
     StatusBar1.SetSimpleText("File Loaded.");
     SourceList.SetSorted(false);
     MatchFlags.assign(static_cast<std::size_t>(SourceList.Count()), false);
     ResetMatchFlags();
     FillGrid();
-    grdGrid.SetVisible(true);
-    SetGridEditable(true);
-    btnSave.SetEnabled(true);
-    grdGrid.SetRow(1);
-    grdGrid.SetCol(3);
 }
 
 void TfrmMain::ExitProgram() {
@@ -132,12 +142,24 @@ void TfrmMain::formClose(TControl*, TCloseAction& action) {
 }
 
 void TfrmMain::btnSaveClick(TControl*) {
+    bool applied = false;
     {
         TBusyCursor busy;
         StatusBar1.SetSimpleText("Applying Changes...");
-        ApplyChanges();
-        StatusBar1.SetSimpleText("Saving...");
-        SaveDeaths();
+        // Apply takes all it needs before it rewrites the first record: without the memory for
+        // it, no record changes and nothing is written.
+        applied = WithinMemory([this] { ApplyChanges(); });
+        if (applied) {
+            StatusBar1.SetSimpleText("Saving...");
+            SaveDeaths();
+        }
+    }
+    if (!applied) {
+        modal_.ShowMessage("Cannot write file: " + NotEnoughMemoryText() + "\r\n" +
+                           NewDeathFileName);
+        Aborted = true;
+        StatusBar1.SetSimpleText("Save Failed.");
+        return;
     }
     if (Aborted) {
         // A file that could not be created leaves "Saving..."; a write that failed part-way says

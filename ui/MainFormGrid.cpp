@@ -1,5 +1,6 @@
 // The source grid: rebuild, cell commits and the window's Home and End keys.
 #include "data/SourceEdits.h"
+#include "toolkit/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
 
@@ -42,8 +43,21 @@ void TfrmMain::FillGrid() {
     TBusyCursor busy;
     ResetGrid();
     GridFilling = true;
+    try {
+        FillRows();
+    } catch (...) {
+        // Memory ran out: no row is shown, and the grid takes edits again once it is refilled.
+        GridEntries.clear();
+        RowsShown = 0;
+        GridFilling = false;
+        throw;
+    }
+}
+
+void TfrmMain::FillRows() {
     const int count = SourceList.Count();
     const int candidates = SimilarView ? static_cast<int>(SimilarRows.size()) : count;
+    if (candidates > 0) BeforeGrowth(TGrowth::GridRows);
     GridEntries.reserve(static_cast<std::size_t>(candidates));
     for (int k = 0; k < candidates; ++k) {
         const int i = SimilarView ? SimilarRows[static_cast<std::size_t>(k)] : k;

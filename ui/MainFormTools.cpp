@@ -1,6 +1,7 @@
 // The Tools menu: Similar Sources shows the entries that share a fingerprint, group after
 // group; Fill Suggestions gives every unset entry of a group its group's suggestion.
 #include "data/SimilarSources.h"
+#include "toolkit/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
 
@@ -25,7 +26,12 @@ void TfrmMain::ShowSimilarSources() {
 void TfrmMain::mniToolsSimilarClick(TMenuItem*) {
     if (NoData()) return;
     CommitEditor();
-    ShowSimilarSources();
+    // Without the memory for the groups the grid goes back to the view it showed.
+    TViewState view = TakeView();
+    if (WithinMemory([this] { ShowSimilarSources(); })) return;
+    PutBackView(view);
+    if (!WithinMemory([this] { FillGrid(); })) ResetGrid();
+    StatusBar1.SetSimpleText("Similar Sources Failed: " + NotEnoughMemoryText() + ".");
 }
 
 void TfrmMain::mniToolsFillClick(TMenuItem*) {
@@ -33,14 +39,21 @@ void TfrmMain::mniToolsFillClick(TMenuItem*) {
     if (NoData() || !grdGrid.Enabled()) return;
     CommitEditor();
     int filled = 0;
-    {
-        TBusyCursor busy;
-        TEditStep step(SourceList);
-        filled = FillSuggestions(SourceList, FindSimilarSources(SourceList), &step);
-        AddStep(step);
-    }
-    ShowSimilarSources();
-    StatusBar1.SetSimpleText(std::to_string(filled) + " New Values Filled.");
+    TViewState view = TakeView();
+    const bool done = StoreAllOrNothing(
+        [&] {
+            TEditStep step(SourceList);
+            {
+                TBusyCursor busy;
+                filled = FillSuggestions(SourceList, FindSimilarSources(SourceList), &step);
+            }
+            ShowSimilarSources();
+            // Last: a step is kept only for values that stay stored.
+            AddStep(step);
+        },
+        [&] { PutBackView(view); });
+    StatusBar1.SetSimpleText(done ? std::to_string(filled) + " New Values Filled."
+                                  : "Fill Suggestions Failed: " + NotEnoughMemoryText() + ".");
 }
 
 } // namespace knv

@@ -44,6 +44,15 @@ def pe_sections(exe):
     return machine, magic, subsystem, sections
 
 
+def large_address_aware(exe):
+    """True when the PE file header's characteristics carry IMAGE_FILE_LARGE_ADDRESS_AWARE: the
+    32-bit program then gets 4 GB of address space on 64-bit Windows instead of 2 GB."""
+    pe = struct.unpack_from("<I", exe, 0x3C)[0]
+    assert exe[pe:pe + 4] == b"PE\0\0", "no PE signature"
+    characteristics = struct.unpack_from("<H", exe, pe + 4 + 18)[0]
+    return bool(characteristics & 0x0020)
+
+
 def resources(exe):
     """{(type, name): data} of every resource, names as ints or upper-case strings."""
     _, _, _, sections = pe_sections(exe)
@@ -154,6 +163,9 @@ class DistZipTest(unittest.TestCase):
         self.assertEqual(len(ran), len(lines) - 1, lines)
         self.assertIn("gui_app_i686", ran)
         self.assertTrue(all(name.endswith("_i686") for name in ran), ran)
+
+    def test_exe_is_large_address_aware(self):
+        self.assertTrue(large_address_aware(self.files["KNVSourceEdit.exe"]))
 
     def test_exe_carries_the_program_icon(self):
         res = resources(self.files["KNVSourceEdit.exe"])

@@ -3,7 +3,10 @@
 // lives on and the window keeps working. Exit code 0 when every case passes.
 #include "toolkit/Application.h"
 #include "toolkit/Controls.h"
+#include "toolkit/FileAccess.h"
+#include "toolkit/Memory.h"
 #include "toolkit/StringGrid.h"
+#include "toolkit/StringList.h"
 #include "toolkit/win32/Handles.h"
 #include "toolkit/win32/MessageLoop.h"
 
@@ -13,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <windows.h>
 
 using namespace knv;
@@ -93,8 +98,12 @@ int main() {
 
     bool armed = true;
     int clicks = 0, helps = 0, previews = 0;
+    // What the button's handler throws while armed.
+    std::function<void()> buttonThrows = [] {
+        throw EStringListError("List index out of bounds (7)");
+    };
     button.OnClick = [&](TControl*) {
-        if (armed) throw std::out_of_range("List index out of bounds (7)");
+        if (armed) buttonThrows();
         ++clicks;
     };
     grid.OnSelectCell = [&](TControl*, int, int, bool& can) {
@@ -126,15 +135,36 @@ int main() {
         win32::PumpMessages();
     };
 
+    // The system's own text for running out of memory, whatever the library said.
+    const std::string noMemory = SysErrorMessage(NotEnoughMemoryError()) + ".";
+    auto click = [&](std::function<void()> throws, int clicksAfter) {
+        return std::pair<std::function<void()>, std::function<bool()>>{
+            [&, throws] {
+                buttonThrows = throws;
+                SendMessageA(buttonWnd, BM_CLICK, 0, 0);
+            },
+            [&, clicksAfter] {
+                SendMessageA(buttonWnd, BM_CLICK, 0, 0);
+                return clicks == clicksAfter;
+            }};
+    };
+    const auto ownError = click([] { throw EStringListError("List index out of bounds (7)"); }, 1);
+    const auto refusedLength = click(
+        [] {
+            std::vector<char> v;
+            v.reserve(v.max_size() + 1);
+        },
+        2);
+    const auto libraryFault = click([] { (void)std::vector<int>(3).at(7); }, 3);
     const Case cases[] = {
-        {"a click handler throws (window procedure)",
-         [&] { SendMessageA(buttonWnd, BM_CLICK, 0, 0); }, "List index out of bounds (7)",
-         [&] {
-             SendMessageA(buttonWnd, BM_CLICK, 0, 0);
-             return clicks == 1;
-         }},
+        {"a click handler throws (window procedure)", ownError.first,
+         "List index out of bounds (7)", ownError.second},
+        {"a container refuses a length: the system's out-of-memory text, not the library's",
+         refusedLength.first, noMemory.c_str(), refusedLength.second},
+        {"the library's own text for a fault of the program is not shown", libraryFault.first,
+         "An unexpected error occurred.", libraryFault.second},
         {"the grid's selection request runs out of memory (grid window procedure)",
-         [&] { SendMessageA(gridWnd, WM_KEYDOWN, VK_DOWN, 1); }, "Out of memory.",
+         [&] { SendMessageA(gridWnd, WM_KEYDOWN, VK_DOWN, 1); }, noMemory.c_str(),
          [&] {
              SendMessageA(gridWnd, WM_KEYDOWN, VK_DOWN, 1);
              return grid.Row() == 2;

@@ -2,6 +2,8 @@
 #include "toolkit/win32/Guard.h"
 
 #include "toolkit/Dialogs.h"
+#include "toolkit/FileAccess.h"
+#include "toolkit/Memory.h"
 
 #include <new>
 #include <stdexcept>
@@ -12,7 +14,13 @@ std::string ExceptionText(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
     } catch (const std::bad_alloc&) {
-        return "Out of memory.";
+        return SysErrorMessage(NotEnoughMemoryError()) + ".";
+    } catch (const std::length_error&) {
+        // A length a container refused: memory, too.
+        return SysErrorMessage(NotEnoughMemoryError()) + ".";
+    } catch (const std::logic_error&) {
+        // The standard library's own wording for a fault of the program means nothing to a user.
+        return "An unexpected error occurred.";
     } catch (const std::exception& x) {
         const std::string what = x.what();
         return what.empty() ? "An unexpected error occurred." : what;

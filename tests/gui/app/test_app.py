@@ -3,9 +3,11 @@ grid, search and clear, apply with Alt+A, answer the unsaved-edits question on F
 check the bytes of DEATHS.DTA.NEW and the texts the window shows.
 
 Usage: test_app.py <KNVSourceEdit.exe> <knv-probe.exe> <output folder> [--wait SECONDS]
+                   [--too-big]
 (run by CTest inside xvfb-run). The output folder receives the screenshots. --wait is the default
 wait for each condition (the 32-bit program under emulation needs minutes where the x86_64 one
-needs seconds).
+needs seconds). --too-big first opens a file larger than the 32-bit program can hold (the release
+exe's run).
 """
 import argparse
 import os
@@ -136,6 +138,9 @@ def parse_args():
     parser.add_argument("probe")
     parser.add_argument("out")
     parser.add_argument("--wait", type=float, default=knvgui.WAIT)
+    parser.add_argument("--too-big", action="store_true",
+                        help="open a DEATHS.DTA of 4,200,000,000 bytes first, which the 32-bit "
+                        "program cannot hold")
     parser.add_argument("--restart", action="store_true",
                         help="change lists: exit and start the program again between export and "
                         "import, instead of File/Close and File/Open in one run")
@@ -185,6 +190,37 @@ class AppTest(ProgramTest):
         self.app.key("Return")
         self.wait_status("3 Sources Displayed.")
 
+    def open_too_big(self):
+        """A DEATHS.DTA of 4,200,000,000 bytes (sparse: no disk used) is more than the 32-bit
+        program can hold: the read error with the system's number and text for not enough memory,
+        "Open Failed." and the no-data condition. The folder then opens normally once the file is
+        small again (the picker starts at it from then on)."""
+        path = os.path.join(self.folder, "DEATHS.DTA")
+        with open(path, "wb"):
+            pass
+        os.truncate(path, 4200000000)
+        self.app.key("ctrl+o")
+        self.wait_box("Browse for Folder")
+        self.app.key("shift+Tab", "Right")
+        self.app.type(self.folder_name)
+        self.app.key("Return")
+        box = self.wait_box("KNVUtil")
+        texts = [c["text"] for c in self.snap().box_children if c["parent"] == box["hwnd"]]
+        message = next((t for t in texts if t.startswith("Cannot read file: ")), None)
+        self.assertIsNotNone(message, texts)
+        self.assertRegex(message, r"^Cannot read file: 8:[^\r\n]+\r?\nDEATHS\.DTA$")
+        self.shot("too_big")
+        self.app.key("Return")
+        self.wait_status("Open Failed.")
+        s = self.snap()
+        self.assertEqual(s.boxes, [])
+        self.assertFalse(self.button("Search", s)["enabled"])
+        self.assertFalse(self.button("Clear Results", s)["enabled"])
+        self.assertFalse(self.button("&Apply Changes", s)["enabled"])
+        self.assertFalse(s.find("KnvStringGrid")["enabled"])
+        with open(path, "wb") as f:
+            f.write(b"".join(self.RECORDS))
+
     def new_file(self):
         with open(os.path.join(self.folder, "DEATHS.DTA.NEW"), "rb") as f:
             return f.read()
@@ -214,7 +250,9 @@ class AppTest(ProgramTest):
         self.assertTrue(self.status().endswith("KNVUtil_help.html"), self.status())
         self.assertEqual(self.snap().boxes, [])
 
-        self.open_fixture(first=True)
+        if ARGS.too_big:
+            self.open_too_big()
+        self.open_fixture(first=not ARGS.too_big)
         s = self.snap()
         self.assertEqual(s.find("Static", "C:\\%s\\" % self.folder_name)["text"],
                          "C:\\%s\\" % self.folder_name)

@@ -22,6 +22,7 @@
 
 #include "DeathFileGen.h"
 #include "data/RecordFile.h"
+#include "toolkit/FileAccess.h"
 
 namespace knv {
 namespace {
@@ -392,4 +393,115 @@ TEST(RecordFile, FailedWriteRemovesThePartialFileAndKeepsThePreviousOne) {
 #endif
 
 } // namespace
+} // namespace knv
+
+namespace knv {
+namespace {
+
+#ifdef _WIN32
+constexpr int kNoMemory = 8; // ERROR_NOT_ENOUGH_MEMORY
+#else
+constexpr int kNoMemory = ENOMEM;
+#endif
+
+// Gives the process only `room` to hold a load in, and counts the reads of the record file.
+struct TSmallRoom : TMemoryFaults, TFileFaults {
+    TMemoryRoom room;
+    int reads = 0;
+    explicit TSmallRoom(TMemoryRoom r) : room(r) {
+        SetMemoryFaults(this);
+        SetFileFaults(this);
+    }
+    ~TSmallRoom() override {
+        SetMemoryFaults(nullptr);
+        SetFileFaults(nullptr);
+    }
+    bool Fails(TGrowth) override { return false; }
+    void Room(TMemoryRoom& r) override { r = room; }
+    int Before(TFileOp op, const std::string&, std::size_t&) override {
+        if (op == TFileOp::Read) ++reads;
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST(RecordFile, SizeCheckMeasuresTheRecordsWholeAgainstTheRoom) {
+    constexpr std::uint64_t GB = std::uint64_t{1} << 30;
+    // 64-bit Windows gives a large-address-aware 32-bit process 4 GB, of which about 3.5 GB is
+    // free at the start, in pieces; without the flag it has 2 GB.
+    const TMemoryRoom laa{3 * GB, 3 * GB + GB / 2};
+    const TMemoryRoom plain{GB, GB + GB / 2};
+    const TMemoryRoom wide{64 * GB, 64 * GB};
+    struct Case {
+        const char* what;
+        std::int64_t size;
+        TMemoryRoom room;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"an empty file", 0, plain, true},
+        {"less than a record", 69, plain, true},
+        {"1,000 records and 69 bytes", 70 * 1000 + 69, plain, true},
+        {"15,000,000 records in the 32-bit release", 1'050'000'000, laa, true},
+        {"the same without the whole address space", 1'050'000'000, plain, false},
+        {"4,200,000,000 bytes in the 32-bit release", 4'200'000'000, laa, false},
+        {"the same in a process with room", 4'200'000'000, wide, true},
+        // Measured in 32 bits, 4 GB + 70 bytes would be one record.
+        {"70 bytes past 4 GB", (std::int64_t{1} << 32) + 70, laa, false},
+        {"a file of 60 GB, not a multiple of 70", 60 * std::int64_t{GB} + 13, wide, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LoadFits(c.size, c.room), c.fits);
+        // The records alone, one block of them, as counted without rounding.
+        const TLoadNeeds needs = LoadNeeds(c.size);
+        const std::uint64_t records = static_cast<std::uint64_t>(c.size) / 70;
+        EXPECT_EQ(needs.block, records * sizeof(TKNVDeath));
+        EXPECT_GT(needs.total, needs.block);
+        // Right at the needs the load fits; a byte less of either and it does not.
+        EXPECT_TRUE(LoadFits(c.size, TMemoryRoom{needs.block, needs.total}));
+        if (records > 0) {
+            EXPECT_FALSE(LoadFits(c.size, TMemoryRoom{needs.block - 1, needs.total}));
+        }
+        EXPECT_FALSE(LoadFits(c.size, TMemoryRoom{needs.block, needs.total - 1}));
+    }
+}
+
+TEST(RecordFile, AFileTooBigForTheRoomFailsBeforeAnyRead) {
+    TTempFolder dir;
+    const std::string noMemory = "Cannot read file: " + std::to_string(kNoMemory) + ":" +
+                                 SystemText(kNoMemory) + "\r\nDEATHS.DTA";
+    struct Case {
+        const char* what;
+        std::uint64_t size;
+        TMemoryRoom room;
+    };
+    const Case cases[] = {
+        // Sparse: no disk is used. Measured in 32 bits it would be one record.
+        {"4 GB and 70 bytes in 64 MB", (std::uint64_t{1} << 32) + 70, {64 << 20, 64 << 20}},
+        {"1,000 records where one block holds 999", 70 * 1000, {999 * sizeof(TKNVDeath), 1 << 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        { std::ofstream f(dir / "DEATHS.DTA", std::ios::binary | std::ios::trunc); }
+        fs::resize_file(dir / "DEATHS.DTA", c.size);
+        TDeathList deaths;
+        TStringListEx sources = LoadingList();
+        TSmallRoom small(c.room);
+        const TFileResult r = ReadDeathFile(dir.Folder(), deaths, sources);
+        EXPECT_EQ(r.status, TFileResult::IoError);
+        EXPECT_EQ(r.ErrorCode, kNoMemory);
+        EXPECT_EQ(r.Message, noMemory);
+        EXPECT_EQ(small.reads, 0);
+        EXPECT_EQ(deaths.Count(), 0);
+        EXPECT_EQ(sources.Count(), 0);
+    }
+    // With the room it needs, the same 1,000 records load.
+    TDeathList deaths;
+    TStringListEx sources = LoadingList();
+    EXPECT_FALSE(ReadDeathFile(dir.Folder(), deaths, sources).Aborted());
+    EXPECT_EQ(deaths.Count(), 1000);
+}
+
 } // namespace knv

@@ -1,0 +1,35 @@
+// The process-wide allocation seam and the out-of-memory text; without installed faults every
+// allocation goes through.
+#include "toolkit/Memory.h"
+
+#include <atomic>
+
+#include "toolkit/FileAccess.h"
+
+namespace knv {
+
+namespace {
+std::atomic<TMemoryFaults*> installed{nullptr};
+} // namespace
+
+TMemoryFaults* SetMemoryFaults(TMemoryFaults* faults) {
+    return installed.exchange(faults);
+}
+
+void BeforeGrowth(TGrowth step) {
+    TMemoryFaults* const faults = installed.load(std::memory_order_acquire);
+    if (faults && faults->Fails(step)) throw std::bad_alloc();
+}
+
+TMemoryRoom MemoryRoom() {
+    TMemoryRoom room = SystemMemoryRoom();
+    if (TMemoryFaults* const faults = installed.load(std::memory_order_acquire)) faults->Room(room);
+    return room;
+}
+
+std::string NotEnoughMemoryText() {
+    const int code = NotEnoughMemoryError();
+    return std::to_string(code) + ":" + SysErrorMessage(code);
+}
+
+} // namespace knv
