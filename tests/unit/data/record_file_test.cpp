@@ -412,11 +412,10 @@ TEST(RecordFile, AReadThatFailsWhileThePagesAreTouchedAheadEndsTheLoad) {
     // 120,000 records: 9 MB of records in memory, 8 blocks read.
     const std::string bytes = gen::GenerateDeathFile({120000, 20000, 6, 0});
     WriteBytes(dir / "DEATHS.DTA", bytes);
-    const int entries = LoadOneByOne(bytes).sources.Count();
+    TDeathList deaths;
+    TStringListEx sources = LoadingList();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TDeathList deaths;
-        TStringListEx sources = LoadingList();
         TReadFault fault(c.nth, c.code);
         TFileFaults* const previous = SetFileFaults(&fault);
         const TFileResult r = ReadDeathFile(dir.Folder(), deaths, sources);
@@ -426,10 +425,11 @@ TEST(RecordFile, AReadThatFailsWhileThePagesAreTouchedAheadEndsTheLoad) {
         EXPECT_EQ(r.Message, c.message + "\r\nDEATHS.DTA");
         EXPECT_EQ(deaths.Count(), 0);
         EXPECT_EQ(sources.Count(), 0);
-        ASSERT_EQ(ReadDeathFile(dir.Folder(), deaths, sources).status, TFileResult::Ok);
-        EXPECT_EQ(deaths.Count(), 120000);
-        EXPECT_EQ(sources.Count(), entries);
     }
+    ASSERT_EQ(ReadDeathFile(dir.Folder(), deaths, sources).status, TFileResult::Ok);
+    EXPECT_EQ(deaths.Count(), 120000);
+    for (int i = 0; i < deaths.Count(); ++i)
+        ASSERT_EQ(std::memcmp(&deaths.Item(i).Rec, bytes.data() + 70 * i, 70), 0) << i;
 }
 
 #ifndef _WIN32
