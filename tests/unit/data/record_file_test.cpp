@@ -21,6 +21,7 @@
 #endif
 
 #include "DeathFileGen.h"
+#include "LoadPaths.h"
 #include "data/RecordFile.h"
 #include "toolkit/FileAccess.h"
 
@@ -29,43 +30,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TTempFolder {
-  public:
-    TTempFolder() {
-        std::random_device rd;
-        path_ =
-            fs::temp_directory_path() / ("knv-data-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TTempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    // The folder as the window holds it: ending in a separator.
-    std::string Folder() const {
-        return path_.string() + static_cast<char>(fs::path::preferred_separator);
-    }
-    fs::path operator/(const char* name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using test::LoadingList;
+using test::TTempFolder;
+using test::WriteBytes;
 
 std::string ReadBytes(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-TStringListEx LoadingList() {
-    TStringListEx list;
-    list.SetDuplicates(TDuplicates::dupIgnore);
-    list.SetSorted(true);
-    return list;
 }
 
 // What the record-at-a-time load gives: kinds, numbers and the counted list built text by text.
