@@ -18,8 +18,9 @@ namespace knv {
 
 // Each distinct text is kept as one 64-byte key, so a lookup compares two keys and never touches
 // the records; slots are 8 bytes, which keeps the table small enough to stay mostly in cache.
-// Keys stay where they are once added, in blocks, so that the grouping's thread can read the
-// texts published so far while more are added.
+// Keys stay where they are once added, in blocks. What the grouping's thread may read: the keys
+// published (each written once, before it is published, and never after) and the list of blocks
+// (which never moves); the slots and counts are the owner's alone.
 class TExactTexts final : public TTextSource {
   public:
     // Room for the texts of about `records` records.
