@@ -15,8 +15,8 @@ I686_EXEC ?=
 VERSION := $(shell sed -n 's/^FILEVERSION *\([0-9,]*\).*/\1/p' app/KNVSourceEdit.rc | tr , .)
 DIST_ZIP := dist/KNVUtil-$(VERSION)-win32.zip
 
-.PHONY: all native win64 win32 sanitize test test-native test-win64 test-win32 test-sanitize dist \
-	run bench fuzz clean
+.PHONY: all native win64 win32 sanitize tsan test test-native test-win64 test-win32 test-sanitize \
+	test-tsan dist run bench fuzz clean
 
 all: native win64 win32
 
@@ -32,6 +32,12 @@ $(B)/win32/CMakeCache.txt:
 $(B)/sanitize/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(B)/sanitize $(CMAKE_COMMON) -DKNV_SANITIZE=ON -DKNV_FUZZ=ON
 
+# Clang with ThreadSanitizer: the tests of the data layer, whose load runs on several threads.
+$(B)/tsan/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B $(B)/tsan $(CMAKE_COMMON) -DKNV_TSAN=ON
+TSAN_TESTS := data_record_test data_list_test data_file_test data_collation_diff_test \
+	data_threads_test
+
 native: $(B)/native/CMakeCache.txt
 	cmake --build $(B)/native -j $(JOBS)
 win64: $(B)/win64/CMakeCache.txt
@@ -41,6 +47,9 @@ win32: $(B)/win32/CMakeCache.txt
 
 sanitize: $(B)/sanitize/CMakeCache.txt
 	cmake --build $(B)/sanitize -j $(JOBS)
+
+tsan: $(B)/tsan/CMakeCache.txt
+	cmake --build $(B)/tsan -j $(JOBS) --target $(TSAN_TESTS)
 
 test-native: native
 	cd $(B)/native && ctest --output-on-failure --no-tests=error -j $(JOBS)
@@ -76,12 +85,17 @@ dist: win32
 test-sanitize: sanitize
 	cd $(B)/sanitize && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
+# The data layer's tests under ThreadSanitizer; any report fails the test.
+test-tsan: tsan
+	cd $(B)/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --no-tests=error \
+	  -j $(JOBS) -R '^($(subst $(eval) ,|,$(strip $(TSAN_TESTS))))$$'
+
 # Each fuzz target for FUZZ_SECONDS; inputs that find a fault are saved in build/fuzz-findings.
 FUZZ_SECONDS ?= 60
 fuzz: sanitize
 	tools/run-fuzz $(B)/sanitize $(FUZZ_SECONDS)
 
-test: test-native test-sanitize test-win64 test-win32 dist
+test: test-native test-sanitize test-tsan test-win64 test-win32 dist
 	@echo "ALL TESTS PASSED"
 
 run: win64

@@ -14,6 +14,21 @@ void CheckIndex(int i, std::size_t n) {
 }
 } // namespace
 
+TDeathList::TDeathList() = default;
+
+TDeathList::~TDeathList() {
+    StopPagesAhead();
+}
+
+void TDeathList::Reserve(int n) {
+    if (n <= 0 || static_cast<std::size_t>(n) <= items_.capacity()) return;
+    StopPagesAhead();
+    items_.reserve(static_cast<std::size_t>(n));
+    aheadFrom_ = items_.size();
+    pagesAhead_ = std::make_unique<TPagesAhead>(
+        items_.data() + aheadFrom_, (items_.capacity() - aheadFrom_) * sizeof(TKNVDeath));
+}
+
 TKNVDeath& TDeathList::Item(int i) {
     CheckIndex(i, items_.size());
     return items_[static_cast<std::size_t>(i)];
@@ -25,13 +40,18 @@ const TKNVDeath& TDeathList::Item(int i) const {
 }
 
 int TDeathList::Add(const TKNVDeath& death) {
+    StopPagesAhead();
     items_.push_back(death);
     return Count() - 1;
 }
 
 TKNVDeath* TDeathList::AddImages(const char* images, std::size_t n, std::int32_t recNo) {
     const std::size_t first = items_.size();
-    items_.reserve(first + n);
+    if (first + n > items_.capacity()) {
+        StopPagesAhead();
+        items_.reserve(first + n);
+    }
+    if (pagesAhead_) pagesAhead_->WaitFor((first + n - aheadFrom_) * sizeof(TKNVDeath));
     for (std::size_t k = 0; k < n; ++k) {
         TKNVDeath& death = items_.emplace_back();
         std::memcpy(&death.Rec, images + k * DeathRecordSize, DeathRecordSize);
@@ -42,6 +62,7 @@ TKNVDeath* TDeathList::AddImages(const char* images, std::size_t n, std::int32_t
 }
 
 void TDeathList::Clear() {
+    StopPagesAhead();
     while (!items_.empty())
         items_.pop_back();
     decltype(items_)().swap(items_);

@@ -2,6 +2,11 @@
 // keys, one of them while the texts are still being found; the keys are then shared out by their
 // first bytes into ranges, each sorted on its own. Keys are a pure function of the text and the
 // order is a total one (key, then index), so the result does not depend on the threads.
+//
+// What each thread may touch: a thread keying writes only its own TPart, and reads the texts
+// published (published, release/acquire) and, once finished is seen set (release/acquire), the
+// counts. next hands each chunk of texts to one thread only. The owner reads the parts after
+// every keying thread is joined.
 #include "data/LocaleGroups.h"
 
 #include <algorithm>
@@ -15,13 +20,12 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
-#include <utility>
 
 #include "toolkit/Collation.h"
 #include "toolkit/Memory.h"
 #include "toolkit/TouchedMemory.h"
+#include "toolkit/WorkThreads.h"
 
 namespace knv {
 
@@ -39,50 +43,9 @@ struct TKeyed {
     std::uint16_t same; // 1: the key equals the one before it in sorted order
 };
 
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-// Eight bytes at a time, each of 'A' to 'Z' made lower case; bytes from 0x80 on stay as they
-// are. Texts that FoldedEqual calls equal hash alike.
-std::uint64_t FoldedWord(std::uint64_t w) {
-    constexpr std::uint64_t Ones = 0x0101010101010101ull;
-    const std::uint64_t low = w & (0x7F * Ones);
-    const std::uint64_t atLeastA = low + (0x80 - 'A') * Ones;
-    const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * Ones;
-    const std::uint64_t upper = atLeastA & ~pastZ & ~w & (0x80 * Ones);
-    return w | (upper >> 2);
-}
-
-std::uint64_t FoldedHash(std::string_view text) {
-    std::uint64_t h = 0xCBF29CE484222325ull ^ text.size();
-    std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, text.data() + at, 8);
-        h = (h ^ FoldedWord(w)) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 32;
-    }
-    if (at < text.size()) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, text.data() + at, text.size() - at);
-        h = (h ^ FoldedWord(w)) * 0x9E3779B97F4A7C15ull;
-    }
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 32);
-}
-
-bool FoldedEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
-
 // The key bytes from `from` on, eight of them and zero past size, the first in the highest place:
 // one integer compare orders them as memcmp would. A copy of a fixed size, or a short loop, needs
-// no call to the C library, whose memcpy and memcmp under Wine cost a call each.
+// no call to the C library.
 std::uint64_t ChunkAt(const char* key, std::size_t size, std::size_t from) {
     std::uint64_t chunk = 0;
     if (from + 8 <= size) {
@@ -133,61 +96,12 @@ void SortByKey(std::span<TKeyed> keyed, std::size_t from, std::size_t to, std::s
     }
 }
 
-// What one thread made: the keys of the texts it took that need one, and the texts it found
-// equal to the first of their folded spelling (text, that first).
+// What one thread made: the keys of the texts it took that need one.
 struct TPart {
     std::string arena;
     std::vector<TKeyed> keyed;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> joined;
     std::exception_ptr failure;
 };
-
-// Texts that differ only in the case of ASCII letters nearly always compare equal, and checking
-// that against the first of them costs far less than a key; one that does not (a locale may tell
-// I from i) gets a key of its own. first[k] is the first text of k's folded spelling, or k.
-// Slots hold the hash's high half beside the index, so that a probe past another spelling seldom
-// reads that text; texts go in batches whose slots are fetched into the cache together.
-std::vector<std::uint32_t> FirstOfFold(std::span<const std::string_view> texts,
-                                       std::span<const std::int32_t> counts) {
-    struct TSlot {
-        std::uint32_t tag = 0;
-        std::int32_t index = -1;
-    };
-    std::vector<std::uint32_t> first(texts.size());
-    std::size_t capacity = 16;
-    while (capacity < texts.size() * 2)
-        capacity *= 2;
-    std::vector<TSlot> slots(capacity);
-    const std::size_t mask = capacity - 1;
-    constexpr std::size_t Batch = 16;
-    std::uint64_t hashes[Batch];
-    for (std::size_t from = 0; from < texts.size(); from += Batch) {
-        const std::size_t to = std::min(texts.size(), from + Batch);
-        for (std::size_t k = from; k < to; ++k) {
-            hashes[k - from] = FoldedHash(texts[k]);
-            __builtin_prefetch(&slots[static_cast<std::size_t>(hashes[k - from]) & mask]);
-        }
-        for (std::size_t k = from; k < to; ++k) {
-            first[k] = static_cast<std::uint32_t>(k);
-            if (counts[k] <= 0) continue;
-            const std::uint64_t h = hashes[k - from];
-            const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
-            for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
-                TSlot& slot = slots[at];
-                if (slot.index < 0) {
-                    slot = TSlot{tag, static_cast<std::int32_t>(k)};
-                    break;
-                }
-                if (slot.tag == tag &&
-                    FoldedEqual(texts[static_cast<std::size_t>(slot.index)], texts[k])) {
-                    first[k] = static_cast<std::uint32_t>(slot.index);
-                    break;
-                }
-            }
-        }
-    }
-    return first;
-}
 
 // The texts each thread takes at a time: few enough that the threads finish together, enough
 // that taking them costs nothing.
@@ -196,24 +110,18 @@ constexpr std::size_t TextsPerChunk = 1024;
 unsigned PartsFor(std::size_t n) {
     // Starting a thread costs about as much as a few dozen keys.
     constexpr std::size_t TextsPerPart = 4096;
-    const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(std::clamp<std::size_t>(n / TextsPerPart, 1, std::min(cpus, 8u)));
+    return static_cast<unsigned>(std::clamp<std::size_t>(n / TextsPerPart, 1, WorkThreadLimit()));
 }
 
 } // namespace
 
-std::string_view TextOfSpan(const void* texts, std::size_t k) {
-    return (*static_cast<const std::span<const std::string_view>*>(texts))[k];
-}
-
 struct TLocaleGrouper::TState {
-    TTextAt textAt;
-    const void* source;
-    bool matchCase;
+    explicit TState(const TTextSource& t) : texts(t) {}
+    const TTextSource& texts;
+    bool matchCase = false;
     std::string suffix;
     // Written before finished is set, read by those that saw it set.
     std::span<const std::int32_t> counts;
-    std::span<const std::uint32_t> first;
 
     std::atomic<std::size_t> published{0};
     std::atomic<bool> finished{false};
@@ -221,7 +129,7 @@ struct TLocaleGrouper::TState {
     std::atomic<std::size_t> next{0}; // the first text no thread has taken
 
     TPart backgroundPart;
-    std::thread background;
+    TWorkerThread background; // writes backgroundPart only
     // Where the background thread sleeps while no whole chunk is there to take.
     std::mutex waitLock;
     std::condition_variable wake;
@@ -234,7 +142,7 @@ struct TLocaleGrouper::TState {
     // Takes chunks of the published texts until every text is taken. While texts are still
     // coming only whole chunks are taken, and the thread waits for one when none is there.
     void Work(TPart& part) {
-        std::string a, b;
+        std::string buffer;
         unsigned idle = 0;
         try {
             for (;;) {
@@ -262,7 +170,7 @@ struct TLocaleGrouper::TState {
                 const std::size_t to = std::min(ready, from + TextsPerChunk);
                 if (!next.compare_exchange_weak(from, to, std::memory_order_relaxed)) continue;
                 idle = 0;
-                Key(part, from, to, done, a, b);
+                Key(part, from, to, done, buffer);
             }
         } catch (...) {
             part.failure = std::current_exception();
@@ -272,12 +180,10 @@ struct TLocaleGrouper::TState {
         }
     }
 
-    // Keys texts [from, to). Once every text is in (done), counts and first can be read: a text
-    // without records needs nothing, and one that compares equal to the first of its folded
-    // spelling joins that text's group instead of getting a key.
-    void Key(TPart& part, std::size_t from, std::size_t to, bool done, std::string& a,
-             std::string& b) {
-        auto withSuffix = [&](std::string& buffer, std::string_view t) {
+    // Keys texts [from, to). Once every text is in (done), counts can be read: a text without
+    // records needs no key.
+    void Key(TPart& part, std::size_t from, std::size_t to, bool done, std::string& buffer) {
+        auto withSuffix = [&](std::string_view t) {
             if (suffix.empty()) return t;
             buffer.assign(t).append(suffix);
             return std::string_view(buffer);
@@ -285,15 +191,9 @@ struct TLocaleGrouper::TState {
         BeforeGrowth(TGrowth::Keys);
         for (std::size_t k = from; k < to; ++k) {
             if (done && counts[k] <= 0) continue;
-            const std::string_view text = textAt(source, k);
-            if (done && !first.empty() && first[k] != k &&
-                CompareLocale(withSuffix(a, textAt(source, first[k])), withSuffix(b, text),
-                              matchCase) == 0) {
-                part.joined.emplace_back(static_cast<std::uint32_t>(k), first[k]);
-                continue;
-            }
+            const std::string_view text = texts.TextAt(k);
             const std::size_t at = part.arena.size();
-            AppendLocaleSortKey(withSuffix(a, text), matchCase, part.arena);
+            AppendLocaleSortKey(withSuffix(text), matchCase, part.arena);
             const std::size_t size = part.arena.size() - at;
             if (size > 0xFFFF) throw std::length_error("sort key too long");
             part.keyed.push_back(TKeyed{0, nullptr, 0, static_cast<std::uint32_t>(k),
@@ -303,19 +203,16 @@ struct TLocaleGrouper::TState {
     }
 };
 
-TLocaleGrouper::TLocaleGrouper(TTextAt textAt, const void* source, bool matchCase,
-                               std::string_view suffix, bool background, std::size_t expected)
-    : state_(std::make_unique<TState>()) {
+TLocaleGrouper::TLocaleGrouper(const TTextSource& texts, bool matchCase, std::string_view suffix,
+                               bool background, std::size_t expected)
+    : state_(std::make_unique<TState>(texts)) {
     TState& st = *state_;
-    st.textAt = textAt;
-    st.source = source;
     st.matchCase = matchCase;
     // The separator that follows a name is a control character, which the comparison passes
     // over: a suffix that weighs nothing on its own adds nothing to any text's key, so the texts
-    // are keyed without it (copying it onto each text cost time, and under Wine a key of a text
-    // ending in one took several times as long).
+    // are keyed without it, which spares copying each text and keying the longer one.
     if (!suffix.empty() && CompareLocale(suffix, {}, matchCase) != 0) st.suffix = suffix;
-    if (background && std::thread::hardware_concurrency() > 1) {
+    if (background && WorkThreadLimit() > 1) {
         // It keys most of the texts: room for them up front, which takes pages only as they are
         // written, spares copying the keys as they grow (ICU keys took 35 bytes a text here,
         // Windows ones 77).
@@ -326,13 +223,8 @@ TLocaleGrouper::TLocaleGrouper(TTextAt textAt, const void* source, bool matchCas
         } catch (const std::bad_alloc&) {
             // No room in one piece (a 32-bit process): the keys grow as they come.
         }
-        try {
-            BeforeGrowth(TGrowth::Thread);
-            st.background = std::thread([&st] { st.Work(st.backgroundPart); });
-        } catch (const std::system_error&) {
-            // No thread to spare: every text is keyed by Finish.
-        } catch (const std::bad_alloc&) {
-        }
+        // Without a thread every text is keyed by Finish.
+        st.background.Start([&st] { st.Work(st.backgroundPart); });
     }
 }
 
@@ -341,7 +233,7 @@ TLocaleGrouper::~TLocaleGrouper() {
     // and a chunk taken as finished would read them.
     state_->stop = true;
     state_->Wake();
-    if (state_->background.joinable()) state_->background.join();
+    state_->background.Join();
 }
 
 void TLocaleGrouper::Publish(std::size_t n) {
@@ -352,42 +244,25 @@ void TLocaleGrouper::Publish(std::size_t n) {
 }
 
 std::vector<TLocaleGroup> TLocaleGrouper::Finish(std::span<const std::int32_t> counts,
-                                                 unsigned parts,
-                                                 std::span<const std::uint32_t> first) {
+                                                 unsigned parts) {
     TState& st = *state_;
     const std::size_t n = st.published.load(std::memory_order_relaxed);
     st.counts = counts;
-    st.first = first.size() == n ? first : std::span<const std::uint32_t>();
     st.finished.store(true, std::memory_order_release);
     st.Wake();
 
     if (parts == 0) parts = PartsFor(n);
     parts = static_cast<unsigned>(std::clamp<std::size_t>(parts, 1, std::max<std::size_t>(n, 1)));
-    const bool hasBackground = st.background.joinable();
-    // Each thread a part of its own: this one, the one keying already, the others started now.
-    const unsigned started = parts - (hasBackground && parts > 1 ? 2 : 1);
-    std::vector<TPart> part(1 + started);
+    const bool hasBackground = st.background.Running();
+    // Each thread a part of its own: the one keying already, and this one with those started now.
+    std::vector<TPart> part(parts - (hasBackground && parts > 1 ? 1 : 0));
     for (TPart& p : part) {
         // ICU keys took 35 bytes a text here, Windows ones 77: one growth at most.
         p.arena.reserve(n / parts * 48);
         p.keyed.reserve(n / parts + TextsPerChunk);
     }
-    {
-        std::vector<std::thread> workers;
-        try {
-            for (unsigned p = 1; p < part.size(); ++p) {
-                BeforeGrowth(TGrowth::Thread);
-                workers.emplace_back([&st, &part, p] { st.Work(part[p]); });
-            }
-        } catch (const std::system_error&) {
-            // Fewer threads: the others take what is left.
-        } catch (const std::bad_alloc&) {
-        }
-        st.Work(part[0]);
-        for (std::thread& w : workers)
-            w.join();
-        if (hasBackground) st.background.join();
-    }
+    RunShared(static_cast<unsigned>(part.size()), [&](unsigned slot) { st.Work(part[slot]); });
+    st.background.Join();
     if (hasBackground) part.push_back(std::move(st.backgroundPart));
     for (const TPart& p : part)
         if (p.failure) std::rethrow_exception(p.failure);
@@ -428,41 +303,18 @@ std::vector<TLocaleGroup> TLocaleGrouper::Finish(std::span<const std::int32_t> c
             ++start[rangeOf(k.chunk) + 2];
     for (std::size_t r = 2; r < start.size(); ++r)
         start[r] += start[r - 1];
-    // Its pages brought in together: under Wine a fault each cost as much as the placing.
     BeforeGrowth(TGrowth::Groups);
-    std::vector<TKeyed, TTouchedAllocator<TKeyed>> sorted(keys);
+    std::vector<TKeyed, TTableAllocator<TKeyed>> sorted(keys);
     for (const TPart& p : part)
         for (const TKeyed& k : p.keyed)
             sorted[start[rangeOf(k.chunk) + 1]++] = k;
     {
         std::atomic<std::size_t> nextRange{0};
-        auto sortRanges = [&] {
+        // Each range is sorted by one thread; the ranges do not overlap.
+        RunShared(static_cast<unsigned>(ranges), [&](unsigned) {
             for (std::size_t r; (r = nextRange.fetch_add(1)) < ranges;)
                 SortByKey(sorted, start[r], start[r + 1], 0);
-        };
-        std::vector<std::thread> sorters;
-        try {
-            for (std::size_t t = 1; t < ranges; ++t) {
-                BeforeGrowth(TGrowth::Thread);
-                sorters.emplace_back(sortRanges);
-            }
-        } catch (const std::system_error&) {
-            // Fewer threads: the others sort what is left.
-        } catch (const std::bad_alloc&) {
-        }
-        sortRanges();
-        for (std::thread& t : sorters)
-            t.join();
-    }
-
-    // A joined text counts in the group of the text it joined, the first of its folded
-    // spelling, which was not joined to another itself.
-    std::vector<std::int64_t> total(n, 0);
-    for (const TPart& p : part) {
-        for (const TKeyed& k : p.keyed)
-            if (counts[k.text] > 0) total[k.text] += counts[k.text];
-        for (const auto& [text, to] : p.joined)
-            if (counts[text] > 0) total[to] += counts[text];
+        });
     }
 
     // Runs of equal keys are the groups, each named by its lowest text index, which comes first.
@@ -475,20 +327,9 @@ std::vector<TLocaleGroup> TLocaleGrouper::Finish(std::span<const std::int32_t> c
         if (counts[k.text] <= 0) continue;
         if (newKey) groups.push_back(TLocaleGroup{k.text, 0});
         newKey = false;
-        groups.back().count += total[k.text];
+        groups.back().count += counts[k.text];
     }
     return groups;
-}
-
-std::vector<TLocaleGroup> GroupByLocale(std::span<const std::string_view> texts,
-                                        std::span<const std::int32_t> counts, bool matchCase,
-                                        std::string_view suffix, unsigned parts) {
-    // A text that is likely equal to an earlier one is compared with it, unless a key costs less.
-    std::vector<std::uint32_t> first;
-    if (!matchCase && !CompareCostsMoreThanKey()) first = FirstOfFold(texts, counts);
-    TLocaleGrouper grouper(TextOfSpan, &texts, matchCase, suffix, false);
-    grouper.Publish(texts.size());
-    return grouper.Finish(counts, parts, first);
 }
 
 } // namespace knv

@@ -1,5 +1,6 @@
-// Groups texts that the locale-aware comparison finds equal and orders the groups by it, with the
-// sort keys made and sorted on several threads: the bulk step of loading the counted list.
+// Groups texts that the locale-aware comparison finds equal and orders the groups by it: the
+// bulk step of loading the counted list. The sort keys are made while the texts are still being
+// found, on a thread beside the one that finds them, and then sorted on several threads.
 #pragma once
 
 #include <cstddef>
@@ -16,40 +17,38 @@ struct TLocaleGroup {
     std::int64_t count;  // the sum of their counts
 };
 
-// The groups of texts[k] with counts[k] > 0, each text compared as it stands followed by suffix,
-// in ascending order of the comparison. The result is the same for every number of parts; parts
-// 0 picks one per processor for a large input.
-std::vector<TLocaleGroup> GroupByLocale(std::span<const std::string_view> texts,
-                                        std::span<const std::int32_t> counts, bool matchCase,
-                                        std::string_view suffix = {}, unsigned parts = 0);
-
-// A TTextAt over texts given as a span: source points to a std::span<const std::string_view>.
-std::string_view TextOfSpan(const void* texts, std::size_t k);
-
-// The grouping of texts that are still being found, so that their sort keys are made while the
-// rest are looked for: one thread publishes texts in order, another keys them as they come, and
-// Finish keys what is left, sorts and groups on several threads. The groups are those that
-// GroupByLocale gives for the same texts and counts.
-class TLocaleGrouper {
+// Texts that a grouping reads by number, from any of its threads.
+class TTextSource {
   public:
     // Text k, which stays as it is, where it is, from its publication until Finish returns.
-    using TTextAt = std::string_view (*)(const void* source, std::size_t k);
+    virtual std::string_view TextAt(std::size_t k) const = 0;
 
-    // With background (and a processor to spare), a thread keys the texts published while the
-    // rest are still being found; it makes room for about expected texts up front.
-    TLocaleGrouper(TTextAt textAt, const void* source, bool matchCase, std::string_view suffix,
+  protected:
+    ~TTextSource() = default;
+};
+
+// One thread (the owner's) publishes texts in order, another keys them as they come, and Finish
+// keys what is left, sorts and groups on several threads.
+class TLocaleGrouper {
+  public:
+    // Each text is compared as it stands followed by suffix. With background (and a processor to
+    // spare), a thread keys the texts published while the rest are still being found; it makes
+    // room for about expected texts up front.
+    TLocaleGrouper(const TTextSource& texts, bool matchCase, std::string_view suffix,
                    bool background, std::size_t expected = 0);
+    // Stops the keying thread, published texts keyed or not.
     ~TLocaleGrouper();
     TLocaleGrouper(const TLocaleGrouper&) = delete;
     TLocaleGrouper& operator=(const TLocaleGrouper&) = delete;
 
-    // Texts 0 to n - 1 can be read; n never goes down. From one thread only.
+    // Texts 0 to n - 1 can be read; n never goes down. From the owner's thread only.
     void Publish(std::size_t n);
 
-    // Every text published: the groups of the texts k with counts[k] > 0, as GroupByLocale
-    // gives them. first, when given, is foldFirsts of GroupByLocale, for the texts not keyed yet.
-    std::vector<TLocaleGroup> Finish(std::span<const std::int32_t> counts, unsigned parts = 0,
-                                     std::span<const std::uint32_t> first = {});
+    // Once, after the last Publish: the groups of the texts k published with counts[k] > 0, in
+    // ascending order of the comparison. The result is the same for every number of parts (the
+    // threads that key what is left and sort, this one among them); 0 picks one per processor
+    // for a large input.
+    std::vector<TLocaleGroup> Finish(std::span<const std::int32_t> counts, unsigned parts = 0);
 
   private:
     struct TState;

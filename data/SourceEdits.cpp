@@ -9,6 +9,7 @@
 #include <deque>
 #include <vector>
 
+#include "data/SourceKey.h"
 #include "toolkit/Memory.h"
 
 namespace knv {
@@ -45,27 +46,6 @@ std::uint64_t Load8(const char* p) {
     return w;
 }
 
-std::uint32_t Load4(const char* p) {
-    std::uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-}
-
-// A text of at most 60 characters as eight words, zero after its end, plus its length. Built
-// from a record's character area without branches on the length, since it runs for every
-// record; comparing two of them is comparing the texts.
-struct TextWords {
-    std::uint64_t w[8];
-    std::size_t n;
-
-    bool operator==(const TextWords& o) const {
-        std::uint64_t diff = n ^ o.n;
-        for (int k = 0; k < 8; ++k)
-            diff |= w[k] ^ o.w[k];
-        return diff == 0;
-    }
-};
-
 constexpr std::uint64_t ByteMasks[9] = {0,
                                         0xFFull,
                                         0xFFFFull,
@@ -76,43 +56,9 @@ constexpr std::uint64_t ByteMasks[9] = {0,
                                         0xFFFFFFFFFFFFFFull,
                                         ~0ull};
 
-// `area` holds 60 readable bytes, the text in the first n (n <= 60).
-TextWords WordsOf(const char* area, std::size_t n) {
-    static_assert(SourceCapacity == 60);
-    TextWords t;
-    t.n = n;
-    const int m = static_cast<int>(n);
-    for (int k = 0; k < 7; ++k)
-        t.w[k] = Load8(area + 8 * k) & ByteMasks[std::clamp(m - 8 * k, 0, 8)];
-    t.w[7] = Load4(area + 56) & ByteMasks[std::clamp(m - 56, 0, 4)];
-    return t;
-}
-
-TextWords WordsOf(std::string_view s) {
-    char area[SourceCapacity] = {};
-    std::memcpy(area, s.data(), std::min(s.size(), SourceCapacity));
-    TextWords t = WordsOf(area, std::min(s.size(), SourceCapacity));
-    // A longer text keeps its length, so it equals no record's text.
-    t.n = s.size();
-    return t;
-}
-
-// The eight products are independent, so the multiplies overlap.
-std::uint64_t Hash(const TextWords& t) {
-    constexpr std::uint64_t K[9] = {
-        0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
-        0xD6E8FEB86659FD93ull, 0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull,
-        0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull, 0xC2B2AE3D27D4EB4Full};
-    std::uint64_t h = (t.n + 1) * K[8];
-    for (int k = 0; k < 8; ++k)
-        h += (t.w[k] ^ K[k]) * K[(k + 1) % 9];
-    h ^= h >> 32;
-    h *= 0xD6E8FEB86659FD93ull;
-    return h ^ (h >> 29);
-}
-
 // A quick hash of a text's length and its first and last eight characters, for the bit filter:
-// two loads and two multiplies per record. `area` as for WordsOf.
+// two loads and two multiplies per record. `area` holds 60 readable bytes, the text in the first
+// n (n <= 60).
 std::uint64_t QuickHash(const char* area, std::size_t n) {
     const std::uint64_t head = Load8(area) & ByteMasks[std::min<std::size_t>(n, 8)];
     const std::uint64_t tail = n > 8 ? Load8(area + n - 8) : 0;
@@ -142,18 +88,18 @@ class TextIndex {
 
     int Find(std::string_view text) const {
         if (!MayHold(QuickHash(text))) return -1;
-        return Find(WordsOf(text));
+        return Find(TSourceKey::Of(text));
     }
     int FindSource(const TDeathRecord& rec) const {
         const std::size_t n = SourceText(rec).size();
         if (!MayHold(QuickHash(rec.SourceChars, n))) return -1;
-        return Find(WordsOf(rec.SourceChars, n));
+        return Find(TSourceKey::OfRecord(rec));
     }
 
     // The text's number, given now if the text is new.
     int Insert(std::string_view text) {
-        const TextWords t = WordsOf(text);
-        const std::uint64_t h = Hash(t);
+        const TSourceKey t = TSourceKey::Of(text);
+        const std::uint64_t h = t.Hash();
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.value < 0) {
@@ -175,7 +121,7 @@ class TextIndex {
     // The key's words sit in the slot: a record that finds its slot compares without a
     // second cache miss.
     struct Slot {
-        TextWords key{};
+        TSourceKey key{};
         std::uint32_t tag = 0;
         int value = -1;
     };
@@ -193,8 +139,8 @@ class TextIndex {
     std::size_t mask_ = 0;
 
     // Looked-up texts are at most 60 characters, so their words decide equality.
-    int Find(const TextWords& t) const {
-        const std::uint64_t h = Hash(t);
+    int Find(const TSourceKey& t) const {
+        const std::uint64_t h = t.Hash();
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.value < 0) return -1;

@@ -41,77 +41,21 @@ int TStringListEx::AddCountedEntry(std::string text, std::int32_t nameLength) {
     return index;
 }
 
-void TStringListEx::AddCountedMany(std::span<const std::string> texts,
-                                   std::span<const std::int32_t> counts) {
-    std::vector<std::string_view> views(texts.begin(), texts.end());
-    AddCountedBulk(views, counts, false);
-}
-
-void TStringListEx::AddCountedNames(std::span<const std::string> names,
-                                    std::span<const std::int32_t> counts) {
-    std::vector<std::string_view> views(names.begin(), names.end());
-    AddCountedBulk(views, counts, true);
-}
-
-void TStringListEx::AddCountedNames(std::span<const std::string_view> names,
-                                    std::span<const std::int32_t> counts) {
-    AddCountedBulk(names, counts, true);
-}
-
-void TStringListEx::AddNameGroups(TLocaleGrouper::TTextAt nameAt, const void* source,
-                                  std::span<const TLocaleGroup> groups) {
-    if (!TakesGroups()) Error("Operation needs an empty sorted list");
-    AddGroups(nameAt, source, groups, true);
-}
-
 bool TStringListEx::TakesGroups() const {
     return Sorted() && Duplicates() == TDuplicates::dupIgnore && Count() == 0;
 }
 
-std::unique_ptr<TLocaleGrouper> TStringListEx::NameGrouper(TLocaleGrouper::TTextAt textAt,
-                                                           const void* source, bool background,
-                                                           std::size_t expected) const {
-    const char separator[1] = {NameValueSeparator()};
-    return std::make_unique<TLocaleGrouper>(textAt, source, CaseSensitive(),
-                                            std::string_view(separator, 1), background, expected);
-}
-
-std::string TStringListEx::EntryTextOf(std::string_view t, bool areNames) const {
-    std::string text;
-    text.reserve(t.size() + (areNames ? 1 : 0));
-    text.append(t);
-    if (areNames) text.push_back(NameValueSeparator());
-    return text;
-}
-
-// With areNames each text is a name: its entry is the name followed by the separator, and is
-// named by all of the name.
-void TStringListEx::AddCountedBulk(std::span<const std::string_view> texts,
-                                   std::span<const std::int32_t> counts, bool areNames) {
-    if (!TakesGroups()) {
-        for (std::size_t k = 0; k < texts.size(); ++k)
-            for (std::int32_t c = 0; c < counts[k]; ++c)
-                AddCountedEntry(EntryTextOf(texts[k], areNames),
-                                areNames ? static_cast<std::int32_t>(texts[k].size()) : -1);
-        return;
-    }
-    // Texts that compare equal share one entry named by the first of them; the groups come in
-    // the comparison's order. Names are compared as their entries' texts, separator and all.
-    const char separator[1] = {NameValueSeparator()};
-    AddGroups(TextOfSpan, &texts,
-              GroupByLocale(texts, counts, CaseSensitive(),
-                            std::string_view(separator, areNames ? 1 : 0)),
-              areNames);
-}
-
-void TStringListEx::AddGroups(TLocaleGrouper::TTextAt textAt, const void* source,
-                              std::span<const TLocaleGroup> groups, bool areNames) {
+void TStringListEx::AddNameGroups(const TTextSource& names, std::span<const TLocaleGroup> groups) {
+    if (!TakesGroups()) Error("Operation needs an empty sorted list");
     BeforeGrowth(TGrowth::SourceEntries);
     items_.reserve(groups.size());
     for (const TLocaleGroup& g : groups) {
-        const std::string_view t = textAt(source, g.first);
-        items_.push_back(TEntry{EntryTextOf(t, areNames), static_cast<std::intptr_t>(g.count),
-                                areNames ? static_cast<std::int32_t>(t.size()) : -1});
+        const std::string_view name = names.TextAt(g.first);
+        std::string text;
+        text.reserve(name.size() + 1);
+        text.append(name).push_back(NameValueSeparator());
+        items_.push_back(TEntry{std::move(text), static_cast<std::intptr_t>(g.count),
+                                static_cast<std::int32_t>(name.size())});
     }
     EntriesChanged();
 }

@@ -17,11 +17,6 @@ std::string LocaleSortKey(std::string_view text, bool matchCase);
 // The same key appended to out, without a string of its own.
 void AppendLocaleSortKey(std::string_view text, bool matchCase, std::string& out);
 
-// Whether comparing two texts that turn out equal costs more than making a sort key. Under Wine
-// CompareStringW took about 2.2 us for such a pair and LCMapStringW 0.8 us for a key, while ICU
-// compares such a pair faster than it makes a key.
-bool CompareCostsMoreThanKey();
-
 // These functions may be called from several threads at once.
 
 } // namespace knv

@@ -1,12 +1,8 @@
 // Touching the pages of a fresh block on several threads.
 #include "toolkit/TouchedMemory.h"
 
-#include "toolkit/Memory.h"
-
 #include <algorithm>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <atomic>
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -23,9 +19,8 @@ void TouchRange(volatile char* p, std::size_t bytes) {
 #if defined(_WIN32)
     // Locking a range brings all its pages in with one call to the system instead of one fault
     // per page; they stay in when it is unlocked. Small steps keep within the lock quota. A
-    // locked page may still be a shared zero page that faults again on its first write (Wine:
-    // 80 MB locked took 24 ms and the writes after it 130 ms more, locked and written here on two
-    // threads 95 ms in all), so each page is written too.
+    // locked page may still be a shared zero page that faults again on its first write, so each
+    // page is written too.
     constexpr std::size_t Step = std::size_t{2} << 20;
     for (std::size_t at = 0; at < bytes; at += Step) {
         char* const from = const_cast<char*>(p) + at;
@@ -40,9 +35,8 @@ void TouchRange(volatile char* p, std::size_t bytes) {
 } // namespace
 
 void TouchPages(void* p, std::size_t bytes) {
-    const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t threads =
-        std::clamp<std::size_t>(bytes / BytesPerThread, 1, std::min(cpus, 8u));
+        std::clamp<std::size_t>(bytes / BytesPerThread, 1, WorkThreadLimit());
 #if defined(_WIN32)
     // One lock of a block of a few megabytes still saves a fault per page.
     if (threads < 2) {
@@ -51,44 +45,24 @@ void TouchPages(void* p, std::size_t bytes) {
     }
 #endif
     if (threads < 2) return; // a small block: the writes that fill it fault in its pages
+    // Shares of whole pages, taken one at a time by whichever thread is free.
     char* const base = static_cast<char*>(p);
     const std::size_t share = (bytes / threads + Page - 1) / Page * Page;
-    std::vector<std::thread> helpers;
-    std::size_t started = 1;
-    try {
-        for (; started < threads; ++started) {
-            BeforeGrowth(TGrowth::Thread);
-            const std::size_t from = std::min(bytes, started * share);
-            helpers.emplace_back(TouchRange, base + from, std::min(bytes, from + share) - from);
-        }
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-    // This thread touches its own share and those of the helpers that could not start (touching
-    // only brings the pages in sooner); the helpers that did start are joined below.
-    TouchRange(base, std::min(bytes, share));
-    const std::size_t rest = std::min(bytes, started * share);
-    TouchRange(base + rest, bytes - rest);
-    for (std::thread& h : helpers)
-        h.join();
+    std::atomic<std::size_t> next{0};
+    RunShared(static_cast<unsigned>(threads), [&](unsigned) {
+        for (std::size_t from; (from = next.fetch_add(share)) < bytes;)
+            TouchRange(base + from, std::min(bytes - from, share));
+    });
 }
 
 TPagesAhead::TPagesAhead(void* p, std::size_t bytes) : p_(static_cast<char*>(p)), bytes_(bytes) {
-    try {
-        // Below a few megabytes the owner's own faults cost less than starting a thread.
-        if (bytes >= BytesPerThread) {
-            BeforeGrowth(TGrowth::Thread);
-            thread_ = std::thread([this] { Run(); });
-        }
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-    if (!thread_.joinable()) done_ = bytes;
+    // Below a few megabytes the owner's own faults cost less than starting a thread.
+    if (bytes < BytesPerThread || !thread_.Start([this] { Run(); })) done_ = bytes;
 }
 
 TPagesAhead::~TPagesAhead() {
     stop_ = true;
-    if (thread_.joinable()) thread_.join();
+    thread_.Join();
 }
 
 void TPagesAhead::Run() {

@@ -6,9 +6,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
+#include <type_traits>
+
+#include "toolkit/WorkThreads.h"
 
 namespace knv {
 
@@ -16,9 +19,10 @@ namespace knv {
 void TouchPages(void* p, std::size_t bytes);
 
 // Touches the pages of a fresh block from its start on, on a thread of its own, while its owner
-// does other work; the owner writes only what WaitFor has said is done, so the zeros written
-// never land on its data. Without a thread to spare nothing is touched ahead and the owner's own
-// writes take the faults.
+// does other work. The thread writes a zero byte into each page and nothing else; the owner
+// writes only into the bytes that WaitFor has said are done, so the two never write the same
+// byte. Without a thread to spare (or for a small block) nothing is touched ahead and the owner's
+// own writes take the faults.
 class TPagesAhead {
   public:
     TPagesAhead(void* p, std::size_t bytes);
@@ -37,7 +41,7 @@ class TPagesAhead {
     std::atomic<bool> stop_{false};
     std::mutex lock_;
     std::condition_variable progress_;
-    std::thread thread_;
+    TWorkerThread thread_; // last: joined before the members it reads are gone
 };
 
 template <class T> struct TTouchedAllocator {
@@ -59,5 +63,17 @@ template <class T> struct TTouchedAllocator {
     }
     template <class U> bool operator==(const TTouchedAllocator<U>&) const { return true; }
 };
+
+// The allocator of the large tables that a load fills at once: on Windows each fresh page costs a
+// fault that touching the block first saves; natively, where freed memory mostly stays in the
+// process, touching first costs more than it saves.
+#if defined(_WIN32)
+constexpr bool TouchTablePages = true;
+#else
+constexpr bool TouchTablePages = false;
+#endif
+template <class T>
+using TTableAllocator =
+    std::conditional_t<TouchTablePages, TTouchedAllocator<T>, std::allocator<T>>;
 
 } // namespace knv

@@ -135,8 +135,4 @@ std::string LocaleSortKey(std::string_view text, bool matchCase) {
     return key;
 }
 
-bool CompareCostsMoreThanKey() {
-    return false;
-}
-
 } // namespace knv

@@ -108,8 +108,4 @@ void AppendLocaleSortKey(std::string_view text, bool matchCase, std::string& out
     AppendSortKeyInLocale(LOCALE_USER_DEFAULT, text, matchCase, out);
 }
 
-bool CompareCostsMoreThanKey() {
-    return true;
-}
-
 } // namespace knv

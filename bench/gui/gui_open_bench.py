@@ -131,10 +131,18 @@ def main():
         best = min(times)
         print("info gui_open_%d_records best_ms %.1f runs %s" %
               (records, best, " ".join("%.1f" % t for t in times)))
-        print("info gui_open_%d_vs_native_first_load ratio %.2f" % (records, best / native_first))
+        # The open is set against the native program's first load in a fresh process: both
+        # bring in all their memory new. Absolute times and the ratio to the warm native load
+        # move with the machine's pace under Wine, so they are information only.
+        print("info gui_open_%d_vs_native_load ratio %.2f (the warm native load)"
+              % (records, best / native))
         if records == 1000000:
-            print("target gui_open_1m_s seconds %.3f limit 0.4" % (best / 1000.0))
-            print("target gui_open_1m_vs_native_load ratio %.2f limit 2" % (best / native))
+            print("info gui_open_1m_s seconds %.3f" % (best / 1000.0))
+            print("target gui_open_1m_vs_native_first_load ratio %.2f limit 1.5"
+                  % (best / native_first))
+        else:
+            print("info gui_open_%d_vs_native_first_load ratio %.2f"
+                  % (records, best / native_first))
     finally:
         keepalive.kill()
         keepalive.wait()

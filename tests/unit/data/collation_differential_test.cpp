@@ -4,8 +4,8 @@
 // FindName (sort keys) must give what a scan by the comparison gives.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,9 +14,9 @@
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "LoadPaths.h"
 #include "data/LocaleGroups.h"
 #include "data/RecordFile.h"
 #include "data/StringListEx.h"
@@ -131,10 +131,9 @@ TEST(CollationDifferential, BulkLoadAndFindNameAgreeWithTheComparison) {
         std::vector<TRefEntry> ref;
         for (const std::string& n : names)
             AddByBinarySearch(ref, n);
-        TStringListEx bulk;
-        bulk.SetDuplicates(TDuplicates::dupIgnore);
-        bulk.SetSorted(true);
-        bulk.AddCountedNames(names, std::vector<std::int32_t>(names.size(), 1));
+        const std::vector<std::int32_t> ones(names.size(), 1);
+        TStringListEx bulk = test::LoadingList();
+        test::AddGrouped(bulk, names, ones);
 
         std::vector<TRefEntry> got;
         for (int i = 0; i < bulk.Count(); ++i) {
@@ -151,54 +150,39 @@ TEST(CollationDifferential, BulkLoadAndFindNameAgreeWithTheComparison) {
         // Texts that differ in bytes were merged, so the cases did exercise the comparison.
         EXPECT_LT(ref.size(), std::set<std::string>(names.begin(), names.end()).size());
 
-        // The grouping behind the bulk load, with the texts shared out among any number of
-        // threads: the same groups, named by the same texts.
-        const std::vector<std::string_view> views(names.begin(), names.end());
-        const std::vector<std::int32_t> ones(names.size(), 1);
-        auto expectReference = [&](const std::vector<TLocaleGroup>& groups) {
-            ASSERT_EQ(groups.size(), ref.size());
-            for (std::size_t i = 0; i < groups.size(); ++i)
-                ASSERT_EQ(
-                    (TRefEntry{names[groups[i].first], static_cast<std::int32_t>(groups[i].count)}),
-                    ref[i])
+        // The grouping behind the load, with the texts shared out among any number of threads,
+        // keyed at the end or as they are published a few at a time: the same entries.
+        struct {
+            unsigned parts;
+            bool background;
+            std::size_t step;
+        } ways[] = {{2, false, 0}, {3, false, 0}, {8, false, 0},
+                    {1, true, 97}, {2, true, 97}, {3, true, 1}};
+        for (const auto& w : ways) {
+            SCOPED_TRACE("parts " + std::to_string(w.parts) + ", published " +
+                         std::to_string(w.step) + " at a time");
+            TStringListEx grouped = test::LoadingList();
+            test::AddGrouped(grouped, names, ones, w.parts, w.background, w.step);
+            ASSERT_EQ(grouped.Count(), static_cast<int>(ref.size()));
+            for (int i = 0; i < grouped.Count(); ++i)
+                ASSERT_EQ((TRefEntry{grouped.EntryName(i), grouped.CountOf(i)}),
+                          ref[static_cast<std::size_t>(i)])
                     << "entry " << i;
-        };
-        for (unsigned parts : {1u, 2u, 3u, 8u}) {
-            SCOPED_TRACE("parts " + std::to_string(parts));
-            expectReference(
-                GroupByLocale(views, ones, false, std::string_view(&ValueSeparator, 1), parts));
         }
 
         // The same texts as the sources of a record file, each record's character area filled
         // past its text: the loader counts the texts by their bytes, then groups them.
         {
             std::vector<TRefEntry> fileRef;
-            std::string bytes;
+            std::vector<std::string> held;
             for (const std::string& n : names) {
                 if (n.empty()) continue; // a record without a source text
                 AddByBinarySearch(fileRef, n);
-                TDeathRecord rec;
-                std::memset(&rec, static_cast<int>(0x41 + bytes.size() / 70 % 26), sizeof rec);
-                rec.DeleteMark = 0;
-                rec.CemeteryMark = 0;
-                StoreSource(rec, n);
-                bytes.append(reinterpret_cast<const char*>(&rec), sizeof rec);
+                held.push_back(n);
             }
-            const std::filesystem::path dir =
-                std::filesystem::temp_directory_path() / ("knv-collation-" + std::to_string(seed));
-            std::filesystem::create_directories(dir);
-            {
-                std::ofstream f(dir / DeathFileName, std::ios::binary | std::ios::trunc);
-                f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            }
-            TDeathList deaths;
-            TStringListEx loaded;
-            loaded.SetDuplicates(TDuplicates::dupIgnore);
-            loaded.SetSorted(true);
-            const TFileResult r = ReadDeathFile(
-                dir.string() + static_cast<char>(std::filesystem::path::preferred_separator),
-                deaths, loaded);
-            std::filesystem::remove_all(dir);
+            TStringListEx loaded = test::LoadingList();
+            const TFileResult r =
+                test::LoadFromFile(loaded, held, std::vector<std::int32_t>(held.size(), 1));
             ASSERT_FALSE(r.Aborted()) << r.Message;
             ASSERT_EQ(loaded.Count(), static_cast<int>(fileRef.size()));
             for (int i = 0; i < loaded.Count(); ++i)
@@ -206,24 +190,6 @@ TEST(CollationDifferential, BulkLoadAndFindNameAgreeWithTheComparison) {
                           fileRef[static_cast<std::size_t>(i)])
                     << "entry " << i << ": loaded " << Shown(loaded.EntryName(i)) << ", one by one "
                     << Shown(fileRef[static_cast<std::size_t>(i)].name);
-        }
-
-        // The texts published a few at a time while another thread keys them, as a record file's
-        // load does, and grouped on any number of threads: the same groups.
-        for (unsigned parts : {1u, 2u, 3u}) {
-            SCOPED_TRACE("published in steps, parts " + std::to_string(parts));
-            TLocaleGrouper grouper(
-                [](const void* texts, std::size_t k) {
-                    return (*static_cast<const std::vector<std::string_view>*>(texts))[k];
-                },
-                &views, false, std::string_view(&ValueSeparator, 1), true);
-            for (std::size_t k = 0; k < views.size(); k += 97) {
-                grouper.Publish(k);
-                // Slowly once, so that the keying thread runs out of texts and sleeps.
-                if (parts == 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            grouper.Publish(views.size());
-            expectReference(grouper.Finish(ones, parts));
         }
 
         bulk.SetSorted(false);
@@ -236,20 +202,32 @@ TEST(CollationDifferential, BulkLoadAndFindNameAgreeWithTheComparison) {
 }
 
 // A grouper whose texts never reach Finish (a load that failed part way) stops its keying thread
-// at once and cleanly, whatever chunk the thread was taking: many times over, since the moment
-// that matters is short.
+// cleanly, whatever chunk the thread was taking: it reads only texts published, and none once it
+// is gone. Many times over, since the moment that matters is short.
 TEST(LocaleGrouper, DroppedWithoutFinishWhileKeying) {
-    std::vector<std::string> texts;
+    struct TWatched final : TTextSource {
+        std::vector<std::string> texts;
+        std::atomic<std::size_t> published{0};
+        std::atomic<bool> gone{false};
+        mutable std::atomic<bool> readUnpublished{false}, readWhenGone{false};
+        std::string_view TextAt(std::size_t k) const override {
+            if (k >= published) readUnpublished = true;
+            if (gone) readWhenGone = true;
+            return texts[k];
+        }
+    } watched;
     for (int k = 0; k < 6000; ++k)
-        texts.push_back("Source text number " + std::to_string(k * 7919 % 6000));
-    std::vector<std::string_view> views(texts.begin(), texts.end());
+        watched.texts.push_back("Source text number " + std::to_string(k * 7919 % 6000));
     for (int round = 0; round < 300; ++round) {
-        TLocaleGrouper grouper(
-            [](const void* all, std::size_t k) {
-                return (*static_cast<const std::vector<std::string_view>*>(all))[k];
-            },
-            &views, false, std::string_view(&ValueSeparator, 1), true);
-        grouper.Publish(views.size() * static_cast<std::size_t>(round % 3 + 1) / 3);
+        watched.gone = false;
+        {
+            TLocaleGrouper grouper(watched, false, std::string_view(&ValueSeparator, 1), true);
+            watched.published = watched.texts.size() * static_cast<std::size_t>(round % 3 + 1) / 3;
+            grouper.Publish(watched.published);
+        }
+        watched.gone = true;
+        ASSERT_FALSE(watched.readUnpublished) << "round " << round;
+        ASSERT_FALSE(watched.readWhenGone) << "round " << round;
     }
 }
 

@@ -21,6 +21,7 @@
 #endif
 
 #include "DeathFileGen.h"
+#include "LoadPaths.h"
 #include "data/RecordFile.h"
 #include "toolkit/FileAccess.h"
 
@@ -29,43 +30,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TTempFolder {
-  public:
-    TTempFolder() {
-        std::random_device rd;
-        path_ =
-            fs::temp_directory_path() / ("knv-data-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TTempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    // The folder as the window holds it: ending in a separator.
-    std::string Folder() const {
-        return path_.string() + static_cast<char>(fs::path::preferred_separator);
-    }
-    fs::path operator/(const char* name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using test::LoadingList;
+using test::TTempFolder;
+using test::WriteBytes;
 
 std::string ReadBytes(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-TStringListEx LoadingList() {
-    TStringListEx list;
-    list.SetDuplicates(TDuplicates::dupIgnore);
-    list.SetSorted(true);
-    return list;
 }
 
 // What the record-at-a-time load gives: kinds, numbers and the counted list built text by text.
@@ -371,6 +342,65 @@ TEST(RecordFile, SaveWritesATemporaryFileAndRenamesIt) {
             names.push_back(e.path().filename().string());
         EXPECT_EQ(names, std::vector<std::string>{"DEATHS.DTA.NEW"});
     }
+}
+
+// Fails the nth read of DEATHS.DTA with an error, or (code 0) lets it move half of what it asks
+// and every later read nothing, as at the end of the file.
+struct TReadFault : TFileFaults {
+    int nth, code, seen = 0;
+    TReadFault(int n, int c) : nth(n), code(c) {}
+    int Before(TFileOp op, const std::string& path, std::size_t& n) override {
+        if (op != TFileOp::Read || path.find(DeathFileName) == std::string::npos) return 0;
+        if (++seen < nth) return 0;
+        if (code != 0) return seen == nth ? code : 0;
+        n = seen == nth ? n / 2 : 0;
+        return 0;
+    }
+};
+
+// A file over the size from which the records' pages are touched on another thread, and the
+// texts keyed on another: a read that fails part way ends the load with the message, both lists
+// empty and both threads stopped; the same folder then loads in full.
+TEST(RecordFile, AReadThatFailsWhileThePagesAreTouchedAheadEndsTheLoad) {
+#ifdef _WIN32
+    constexpr int kReadFault = ERROR_READ_FAULT;
+#else
+    constexpr int kReadFault = EIO;
+#endif
+    const std::string read = "Cannot read file: ";
+    const std::string errorText = std::to_string(kReadFault) + ":" + SystemText(kReadFault);
+    struct {
+        const char* what;
+        int nth, code;
+        std::string message;
+    } cases[] = {
+        {"first block", 1, kReadFault, read + errorText},
+        {"second block", 2, kReadFault, read + errorText},
+        {"last block", 8, kReadFault, read + errorText},
+        {"short read", 3, 0, read + "the file became shorter while it was read"},
+    };
+    TTempFolder dir;
+    // 120,000 records: 9 MB of records in memory, 8 blocks read.
+    const std::string bytes = gen::GenerateDeathFile({120000, 20000, 6, 0});
+    WriteBytes(dir / "DEATHS.DTA", bytes);
+    TDeathList deaths;
+    TStringListEx sources = LoadingList();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TReadFault fault(c.nth, c.code);
+        TFileFaults* const previous = SetFileFaults(&fault);
+        const TFileResult r = ReadDeathFile(dir.Folder(), deaths, sources);
+        SetFileFaults(previous);
+        EXPECT_GE(fault.seen, c.nth);
+        EXPECT_EQ(r.status, TFileResult::IoError);
+        EXPECT_EQ(r.Message, c.message + "\r\nDEATHS.DTA");
+        EXPECT_EQ(deaths.Count(), 0);
+        EXPECT_EQ(sources.Count(), 0);
+    }
+    ASSERT_EQ(ReadDeathFile(dir.Folder(), deaths, sources).status, TFileResult::Ok);
+    EXPECT_EQ(deaths.Count(), 120000);
+    for (int i = 0; i < deaths.Count(); ++i)
+        ASSERT_EQ(std::memcmp(&deaths.Item(i).Rec, bytes.data() + 70 * i, 70), 0) << i;
 }
 
 #ifndef _WIN32

@@ -10,21 +10,16 @@
 #include <vector>
 
 #include "DeathFileGen.h"
+#include "LoadPaths.h"
 #include "data/DeathRecord.h"
 #include "data/StringListEx.h"
 
 namespace knv {
 namespace {
 
-const std::string S(1, ValueSeparator);
+using test::LoadingList;
 
-// A list as the window sets it up for a load.
-TStringListEx LoadingList() {
-    TStringListEx list;
-    list.SetDuplicates(TDuplicates::dupIgnore);
-    list.SetSorted(true);
-    return list;
-}
+const std::string S(1, ValueSeparator);
 
 struct TEntryView {
     std::string text;
@@ -41,6 +36,45 @@ std::vector<TEntryView> Entries(const TStringList& list) {
 
 void PrintTo(const TEntryView& e, std::ostream* os) {
     *os << "'" << e.text << "' x" << e.count;
+}
+
+// A load's list must end as adding the names one by one leaves it, by the loader's grouping (on
+// one thread or several, keyed as the names come or at the end) and by the load of a record file
+// holding those names.
+void ExpectLoadsEqualOneByOne(const std::vector<std::string>& names,
+                              std::vector<std::int32_t> counts, bool matchCase = false) {
+    if (counts.empty()) counts.assign(names.size(), 1);
+    TStringListEx one = LoadingList(matchCase);
+    test::AddOneByOne(one, names, counts);
+    const std::vector<TEntryView> expected = Entries(one);
+    struct {
+        const char* how;
+        unsigned parts;
+        bool background;
+        std::size_t step;
+    } ways[] = {{"grouped on one thread", 1, false, 0},
+                {"grouped on three threads", 3, false, 0},
+                {"keyed as published, two at a time", 2, true, 2}};
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.how);
+        TStringListEx bulk = LoadingList(matchCase);
+        test::AddGrouped(bulk, names, counts, w.parts, w.background, w.step);
+        EXPECT_EQ(Entries(bulk), expected);
+    }
+    // A record holds 1 to 60 characters of source text: the names it can hold, read from a file.
+    std::vector<std::string> held;
+    std::vector<std::int32_t> heldCounts;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (names[k].empty() || names[k].size() > SourceCapacity) continue;
+        held.push_back(names[k]);
+        heldCounts.push_back(counts[k]);
+    }
+    TStringListEx fromRecords = LoadingList(matchCase);
+    test::AddOneByOne(fromRecords, held, heldCounts);
+    TStringListEx loaded = LoadingList(matchCase);
+    const TFileResult r = test::LoadFromFile(loaded, held, heldCounts);
+    ASSERT_EQ(r.status, TFileResult::Ok) << r.Message;
+    EXPECT_EQ(Entries(loaded), Entries(fromRecords)) << "loaded from a record file";
 }
 
 TEST(CountedList, LoadingMergesTextsThatCompareEqual) {
@@ -61,16 +95,9 @@ TEST(CountedList, LoadingMergesTextsThatCompareEqual) {
         SCOPED_TRACE(c.name);
         TStringListEx one = LoadingList();
         for (const std::string& t : c.texts)
-            one.AddCounted(t + S);
+            one.AddCountedName(t);
         EXPECT_EQ(Entries(one), c.expected);
-        // The bulk path must end exactly the same.
-        TStringListEx bulk = LoadingList();
-        std::vector<std::string> withSep;
-        for (const std::string& t : c.texts)
-            withSep.push_back(t + S);
-        std::vector<std::int32_t> ones(withSep.size(), 1);
-        bulk.AddCountedMany(withSep, ones);
-        EXPECT_EQ(Entries(bulk), c.expected);
+        ExpectLoadsEqualOneByOne(c.texts, {});
     }
 }
 
@@ -112,7 +139,7 @@ TEST(CountedList, RepeatPolicies) {
     EXPECT_EQ(Entries(refuse), (std::vector<TEntryView>{{"a", 1}}));
 }
 
-TEST(CountedList, BulkAddEqualsOneByOneOnGeneratedTexts) {
+TEST(CountedList, LoadsEqualOneByOneOnGeneratedTexts) {
     gen::TGenOptions o;
     o.records = 6000;
     o.distinct = 700;
@@ -122,23 +149,20 @@ TEST(CountedList, BulkAddEqualsOneByOneOnGeneratedTexts) {
     for (std::size_t p = 0; p + 70 <= file.size(); p += 70) {
         TDeathRecord r;
         std::memcpy(&r, file.data() + p, 70);
-        if (Classify(r) == KindSource) texts.push_back(std::string(SourceText(r)) + S);
+        if (Classify(r) == KindSource) texts.push_back(std::string(SourceText(r)));
     }
     ASSERT_GT(texts.size(), 5000u);
-    TStringListEx one = LoadingList();
-    for (const std::string& t : texts)
-        one.AddCounted(t);
-    TStringListEx bulk = LoadingList();
-    bulk.AddCountedMany(texts, std::vector<std::int32_t>(texts.size(), 1));
-    EXPECT_EQ(Entries(bulk), Entries(one));
+    ExpectLoadsEqualOneByOne(texts, {});
     // Case variants were merged, so the generator's texts did exercise merging.
+    TStringListEx one = LoadingList();
+    test::AddOneByOne(one, texts, std::vector<std::int32_t>(texts.size(), 1));
     EXPECT_LT(one.Count(),
               static_cast<int>(std::set<std::string>(texts.begin(), texts.end()).size()));
 }
 
-// The bulk path groups texts that differ in ASCII case only and orders keys eight bytes at a
-// time; each list here must end exactly as adding its texts one by one leaves it.
-TEST(CountedList, BulkAddEqualsOneByOneOnHandPickedTexts) {
+// The grouping orders keys eight bytes at a time and keys a name without its separator; each
+// list here must end exactly as adding its names one by one leaves it.
+TEST(CountedList, LoadsEqualOneByOneOnHandPickedTexts) {
     const std::string longHead(40, 'q');
     struct {
         const char* name;
@@ -178,22 +202,16 @@ TEST(CountedList, BulkAddEqualsOneByOneOnHandPickedTexts) {
           longHead + "AB", longHead + "ab", longHead.substr(0, 8), longHead.substr(0, 16),
           longHead.substr(0, 17), longHead.substr(0, 9)},
          {}},
+        {"control bytes",
+         {"\x01Smith", "Smith", "Sm\x1Fith", "SMITH\t", "Smith\t", "\x7FSmith", "smith\x02", "\x03",
+          "\x01", "a" + S + "b", "A" + S + "B", "a" + S + S + "b"},
+         {}},
         {"counts above one and zero", {"b", "B", "a", "c", "A", "C"}, {3, 2, 0, 4, 1, 0}},
         {"case counts", {"Smith", "SMITH", "smith", "Smith", "b", "B", "a"}, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::int32_t> counts = c.counts;
-        if (counts.empty()) counts.assign(c.texts.size(), 1);
-        TStringListEx one = LoadingList();
-        one.SetCaseSensitive(c.matchCase);
-        for (std::size_t k = 0; k < c.texts.size(); ++k)
-            for (std::int32_t n = 0; n < counts[k]; ++n)
-                one.AddCounted(c.texts[k]);
-        TStringListEx bulk = LoadingList();
-        bulk.SetCaseSensitive(c.matchCase);
-        bulk.AddCountedMany(c.texts, counts);
-        EXPECT_EQ(Entries(bulk), Entries(one));
+        ExpectLoadsEqualOneByOne(c.texts, c.counts, c.matchCase);
     }
 }
 
@@ -265,7 +283,7 @@ TEST(CountedList, NamesAddedWholeKeepTheSeparatorsTheyHold) {
         SCOPED_TRACE(bulk ? "bulk" : "one by one");
         TStringListEx list = LoadingList();
         if (bulk)
-            list.AddCountedNames(names, std::vector<std::int32_t>(names.size(), 1));
+            test::AddGrouped(list, names, std::vector<std::int32_t>(names.size(), 1));
         else
             for (const std::string& n : names)
                 list.AddCountedName(n);

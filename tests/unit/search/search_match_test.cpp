@@ -225,8 +225,11 @@ TEST(SplitToList, PiecesBetweenSeparators) {
     }
 }
 
+// With no list there is nothing to fill: the call returns without an error, and (checked by the
+// sanitizer build) without touching memory it was not given.
 TEST(SplitToList, WithoutAListDoesNothing) {
-    SplitToList('&', "a&b", true, nullptr); // must not touch memory it was not given
+    for (const char* text : {"a&b", "", "&&", "a"})
+        EXPECT_NO_THROW(SplitToList('&', text, true, nullptr)) << text;
 }
 
 } // namespace

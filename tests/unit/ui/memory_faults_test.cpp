@@ -87,9 +87,7 @@ std::vector<Rec> ManyTexts(std::size_t& distinct) {
 // Nothing of a load is held: no record, no room for records, no entry, no grid row.
 void ExpectNothingHeld(const FormSetup& s) {
     s.ExpectNoData();
-    std::size_t spare = 1;
-    const_cast<TDeathList&>(s.form.DeathList).Spare(spare);
-    EXPECT_EQ(spare, 0u);
+    EXPECT_EQ(s.form.DeathList.Capacity(), 0u);
     EXPECT_TRUE(s.form.GridEntries.empty());
 }
 

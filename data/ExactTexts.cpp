@@ -1,0 +1,109 @@
+// The exact-text table of a load: an open-addressed table of 8-byte slots naming 64-byte keys.
+#include "data/ExactTexts.h"
+
+#include "toolkit/Memory.h"
+
+#include <algorithm>
+
+namespace knv {
+
+std::uint64_t TExactTexts::SlotsFor(std::uint64_t records) {
+    std::uint64_t capacity = 1024;
+    while (capacity < records / 4)
+        capacity *= 2;
+    return capacity;
+}
+
+TExactTexts::TExactTexts(std::size_t records) {
+    BeforeGrowth(TGrowth::TextTable);
+    slots_.assign(static_cast<std::size_t>(SlotsFor(records)), TSlot{});
+    // Never more lines than records.
+    blocks_.reserve(records / BlockLines + 1);
+    counts_.reserve(std::min<std::size_t>(records / 8 + 16, std::size_t{1} << 20));
+}
+
+TExactTexts::~TExactTexts() {
+    grouper_.reset();
+    for (TLine* b : blocks_)
+        TBlockAllocator().deallocate(b, BlockLines);
+}
+
+void TExactTexts::StartGrouping(const TStringListEx& sources, bool background,
+                                std::size_t expected) {
+    const char separator = sources.NameValueSeparator();
+    grouper_ = std::make_unique<TLocaleGrouper>(
+        *this, sources.CaseSensitive(), std::string_view(&separator, 1), background, expected);
+}
+
+void TExactTexts::Add(const TSourceKey& key, std::uint64_t h) {
+    const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
+        TSlot& slot = slots_[at];
+        if (slot.index == Empty) {
+            if (lines_ % BlockLines == 0) {
+                // Within the reserved room: the list does not move.
+                BeforeGrowth(TGrowth::TextLines);
+                TLine* const block = TBlockAllocator().allocate(BlockLines);
+                blocks_.push_back(block);
+            }
+            slot = TSlot{tag, static_cast<std::uint32_t>(lines_)};
+            Line(lines_).key = key;
+            ++lines_;
+            counts_.push_back(1);
+            // The line is written before it is published.
+            if (grouper_) grouper_->Publish(lines_);
+            if (lines_ * 2 > slots_.size()) Grow();
+            return;
+        }
+        if (slot.tag == tag && Line(slot.index).key == key) {
+            ++counts_[slot.index];
+            return;
+        }
+    }
+}
+
+// In batches: hash the batch and prefetch its slots, then the lines they name, so that the probes
+// overlap their cache misses instead of waiting for one after another.
+void TExactTexts::AddRecords(const TKNVDeath* records, std::size_t n) {
+    constexpr std::size_t Batch = 32;
+    TSourceKey keys[Batch];
+    std::uint64_t hashes[Batch];
+    for (std::size_t k = 0; k < n;) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t m = 0;
+        for (; k < n && m < Batch; ++k) {
+            if (records[k].Kind != KindSource) continue;
+            keys[m] = TSourceKey::OfRecord(records[k].Rec);
+            hashes[m] = keys[m].Hash();
+            __builtin_prefetch(&slots_[static_cast<std::size_t>(hashes[m]) & mask]);
+            ++m;
+        }
+        for (std::size_t j = 0; j < m; ++j) {
+            const TSlot& slot = slots_[static_cast<std::size_t>(hashes[j]) & mask];
+            if (slot.index < lines_) __builtin_prefetch(&Line(slot.index));
+        }
+        for (std::size_t j = 0; j < m; ++j)
+            Add(keys[j], hashes[j]);
+    }
+}
+
+void TExactTexts::AddTo(TStringListEx& sources) {
+    const std::vector<TLocaleGroup> groups = grouper_->Finish(counts_);
+    sources.AddNameGroups(*this, groups);
+}
+
+// Walks the lines in order rather than the old slots: reading them is then sequential.
+void TExactTexts::Grow() {
+    slots_.assign(slots_.size() * 2, TSlot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = 0; i < lines_; ++i) {
+        const std::uint64_t h = Line(i).key.Hash();
+        std::size_t at = static_cast<std::size_t>(h) & mask;
+        while (slots_[at].index != Empty)
+            at = (at + 1) & mask;
+        slots_[at] = TSlot{static_cast<std::uint32_t>(h >> 32), static_cast<std::uint32_t>(i)};
+    }
+}
+
+} // namespace knv

@@ -1,0 +1,73 @@
+// The source texts of a load counted by their exact bytes, so that each distinct text reaches
+// the counted list once, with its number of records, and is grouped by the comparison while the
+// rest are still being counted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "data/DeathList.h"
+#include "data/LocaleGroups.h"
+#include "data/SourceKey.h"
+#include "data/StringListEx.h"
+#include "toolkit/TouchedMemory.h"
+
+namespace knv {
+
+// Each distinct text is kept as one 64-byte key, so a lookup compares two keys and never touches
+// the records; slots are 8 bytes, which keeps the table small enough to stay mostly in cache.
+// Keys stay where they are once added, in blocks. What the grouping's thread may read: the keys
+// published (each written once, before it is published, and never after) and the list of blocks
+// (which never moves); the slots and counts are the owner's alone.
+class TExactTexts final : public TTextSource {
+  public:
+    // Room for the texts of about `records` records.
+    explicit TExactTexts(std::size_t records);
+    // The table's slots for a load of `records` records, and their size in bytes.
+    static std::uint64_t SlotsFor(std::uint64_t records);
+    static constexpr std::size_t SlotBytes = 8;
+    ~TExactTexts();
+    TExactTexts(const TExactTexts&) = delete;
+    TExactTexts& operator=(const TExactTexts&) = delete;
+
+    // Groups the texts as they are found, by the case rule and as the entry names of sources,
+    // making their sort keys on another thread with background; about `expected` distinct texts.
+    void StartGrouping(const TStringListEx& sources, bool background, std::size_t expected);
+    // Counts the texts of the records that have one.
+    void AddRecords(const TKNVDeath* records, std::size_t n);
+    // Each text once with its count, grouped by the comparison, into sources, which TakesGroups.
+    void AddTo(TStringListEx& sources);
+
+    std::string_view TextAt(std::size_t k) const override { return Line(k).key.Text(); }
+
+  private:
+    struct alignas(64) TLine {
+        TSourceKey key;
+    };
+    static constexpr std::uint32_t Empty = 0xFFFFFFFF;
+    struct TSlot {
+        std::uint32_t tag = 0;
+        std::uint32_t index = Empty;
+    };
+    // A megabyte a block.
+    static constexpr std::size_t BlockLines = 16384;
+    using TBlockAllocator = TTableAllocator<TLine>;
+
+    TLine& Line(std::size_t i) { return blocks_[i / BlockLines][i % BlockLines]; }
+    const TLine& Line(std::size_t i) const { return blocks_[i / BlockLines][i % BlockLines]; }
+    void Add(const TSourceKey& key, std::uint64_t h);
+    void Grow();
+
+    std::vector<TSlot, TTableAllocator<TSlot>> slots_;
+    // Reserved up front for every line there can be, so that the list of blocks never moves
+    // while the grouping's thread reads it.
+    std::vector<TLine*> blocks_;
+    std::size_t lines_ = 0;
+    std::vector<std::int32_t, TTableAllocator<std::int32_t>> counts_;
+    // Last, so that it is gone, its thread stopped, before the lines it reads.
+    std::unique_ptr<TLocaleGrouper> grouper_;
+};
+
+} // namespace knv

@@ -1,0 +1,144 @@
+// The work threads: when the system gives fewer threads than asked for, down to none, the work
+// still gets done in full, the same result comes out, and every thread started is joined.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DeathFileGen.h"
+#include "LoadPaths.h"
+#include "data/RecordFile.h"
+#include "toolkit/TouchedMemory.h"
+#include "toolkit/WorkThreads.h"
+
+namespace knv {
+namespace {
+
+// Thread starts that succeed within one scope; every start after them fails.
+class TThreadStarts {
+  public:
+    explicit TThreadStarts(int starts) { SetThreadStartsLeft(starts); }
+    ~TThreadStarts() { SetThreadStartsLeft(-1); }
+    TThreadStarts(const TThreadStarts&) = delete;
+    TThreadStarts& operator=(const TThreadStarts&) = delete;
+};
+
+TEST(WorkThreads, FewerThreadsThanAskedForStillDoAllTheWork) {
+    struct {
+        unsigned threads;
+        int starts; // -1: as many as asked for
+    } cases[] = {{4, -1}, {4, 0}, {4, 1}, {4, 2}, {1, 0}, {3, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.starts) +
+                     " starts");
+        constexpr unsigned Pieces = 5000;
+        std::vector<unsigned> done(Pieces, 0);
+        std::vector<std::atomic<bool>> slotRan(c.threads);
+        std::atomic<unsigned> next{0};
+        {
+            const TThreadStarts starts(c.starts);
+            RunShared(c.threads, [&](unsigned slot) {
+                slotRan[slot] = true;
+                for (unsigned p; (p = next.fetch_add(1)) < Pieces;)
+                    done[p] += p + 1;
+            });
+        }
+        for (unsigned p = 0; p < Pieces; ++p)
+            ASSERT_EQ(done[p], p + 1) << "piece " << p;
+        // The calling thread always takes part; slots without a thread are never called.
+        EXPECT_TRUE(slotRan[0]);
+        const unsigned started = c.starts < 0 ? c.threads - 1 : static_cast<unsigned>(c.starts);
+        for (unsigned slot = 1; slot < c.threads; ++slot)
+            if (slot > started) {
+                EXPECT_FALSE(slotRan[slot]) << "slot " << slot;
+            }
+    }
+}
+
+TEST(WorkThreads, AFailureIsRethrownOnceEveryCallHasReturned) {
+    for (unsigned failing : {0u, 2u}) {
+        SCOPED_TRACE("failing slot " + std::to_string(failing));
+        std::vector<std::atomic<bool>> returned(3);
+        std::atomic<bool> stop{false};
+        try {
+            RunShared(3, [&](unsigned slot) {
+                if (slot == failing) {
+                    stop = true;
+                    throw std::runtime_error("slot failed");
+                }
+                while (!stop)
+                    std::this_thread::yield();
+                returned[slot] = true;
+            });
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "slot failed");
+        }
+        for (unsigned slot = 0; slot < 3; ++slot)
+            if (slot != failing) {
+                EXPECT_TRUE(returned[slot]) << "slot " << slot;
+            }
+    }
+}
+
+TEST(WorkThreads, PagesAreTouchedWhateverThreadsStart) {
+    if (WorkThreadLimit() < 2) GTEST_SKIP() << "one processor: a block is never touched ahead";
+    constexpr std::size_t Bytes = std::size_t{40} << 20;
+    for (int starts : {-1, 0, 1}) {
+        SCOPED_TRACE(std::to_string(starts) + " starts");
+        std::unique_ptr<char[]> block(new char[Bytes]);
+        std::memset(block.get(), 0x5A, Bytes);
+        {
+            const TThreadStarts limit(starts);
+            TouchPages(block.get(), Bytes);
+        }
+        for (std::size_t at = 0; at < Bytes; at += 4096)
+            ASSERT_EQ(block[at], 0) << "page at " << at;
+        // Only the first byte of each page is written.
+        EXPECT_EQ(block[1], 0x5A);
+    }
+}
+
+// The load of a file large enough for the page thread and the keying thread, with every thread
+// start failing from the first, the second or the third on: the same records and entries.
+TEST(WorkThreads, TheLoadGivesTheSameWhateverThreadsStart) {
+    test::TTempFolder dir;
+    const std::string bytes = gen::GenerateDeathFile({120000, 20000, 6, 0});
+    test::WriteBytes(dir / DeathFileName, bytes);
+    auto load = [&](TDeathList& deaths, TStringListEx& sources) {
+        const TFileResult r = ReadDeathFile(dir.Folder(), deaths, sources);
+        ASSERT_EQ(r.status, TFileResult::Ok) << r.Message;
+    };
+    TDeathList expectedDeaths;
+    TStringListEx expected = test::LoadingList();
+    load(expectedDeaths, expected);
+    for (int starts : {0, 1, 2}) {
+        SCOPED_TRACE(std::to_string(starts) + " starts");
+        TDeathList deaths;
+        TStringListEx sources = test::LoadingList();
+        {
+            const TThreadStarts limit(starts);
+            load(deaths, sources);
+        }
+        ASSERT_EQ(deaths.Count(), expectedDeaths.Count());
+        for (int i = 0; i < deaths.Count(); ++i) {
+            const TKNVDeath &got = deaths.Item(i), &want = expectedDeaths.Item(i);
+            ASSERT_EQ(std::memcmp(&got.Rec, &want.Rec, sizeof got.Rec), 0) << i;
+            ASSERT_EQ(got.Kind, want.Kind) << i;
+            ASSERT_EQ(got.RecNo, want.RecNo) << i;
+        }
+        ASSERT_EQ(sources.Count(), expected.Count());
+        for (int i = 0; i < sources.Count(); ++i) {
+            ASSERT_EQ(sources.Strings(i), expected.Strings(i)) << i;
+            ASSERT_EQ(sources.CountOf(i), expected.CountOf(i)) << i;
+        }
+    }
+}
+
+} // namespace
+} // namespace knv
