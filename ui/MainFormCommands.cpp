@@ -62,7 +62,6 @@ void TfrmMain::CloseData() {
     }
     History.Clear();
     UpdateEditMenu();
-    SimilarView = false;
     FillGrid();
 }
 
