@@ -133,8 +133,8 @@ class TSimilarDialog {
             const char* title;
             int width, format;
         } cols[] = {{"Target", 170, LVCFMT_LEFT},
-                    {"Records", 55, LVCFMT_RIGHT},
-                    {"Sources", 50, LVCFMT_RIGHT},
+                    {"Records", 60, LVCFMT_RIGHT},
+                    {"Sources", 60, LVCFMT_RIGHT},
                     {"Members", 500, LVCFMT_LEFT}};
         for (int c = 0; c < 4; ++c) {
             LVCOLUMNA col{};
