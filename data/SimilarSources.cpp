@@ -159,80 +159,92 @@ TTextFolder::TTextFolder(unsigned codePage) {
     }
 }
 
-void TTextFolder::Split(std::string_view text, std::vector<std::string>& words,
-                        std::vector<std::string_view>& digits) const {
-    words.clear();
-    digits.clear();
-    std::string word;
+void TTextFolder::Split(std::string_view text, TWords& out) const {
+    out.letters.clear();
+    out.ends.clear();
+    out.digits.clear();
+    bool inWord = false;
     std::size_t digitFrom = std::string_view::npos;
     for (std::size_t k = 0; k <= text.size(); ++k) {
         const Kind kind = k < text.size() ? kind_[static_cast<unsigned char>(text[k])] : Separator;
-        if (kind != Letter && !word.empty()) {
-            words.push_back(std::move(word));
-            word.clear();
+        if (kind != Letter && inWord) {
+            // A word of marks alone folds to nothing and is no word.
+            if (out.letters.size() > (out.ends.empty() ? 0 : out.ends.back()))
+                out.ends.push_back(static_cast<std::uint32_t>(out.letters.size()));
+            inWord = false;
         }
         if (kind != Digit && digitFrom != std::string_view::npos) {
-            digits.push_back(text.substr(digitFrom, k - digitFrom));
+            out.digits.push_back(text.substr(digitFrom, k - digitFrom));
             digitFrom = std::string_view::npos;
         }
-        if (kind == Letter) word += folded_[static_cast<unsigned char>(text[k])];
+        if (kind == Letter) {
+            out.letters += folded_[static_cast<unsigned char>(text[k])];
+            inWord = true;
+        }
         if (kind == Digit && digitFrom == std::string_view::npos) digitFrom = k;
     }
 }
 
-std::string SimilarKey(const TTextFolder& folder, std::string_view text, TSimilarMethod method,
-                       int size) {
-    std::vector<std::string> words;
-    std::vector<std::string_view> digits;
-    folder.Split(text, words, digits);
-    if (words.empty() && digits.empty()) return {};
-    std::string key;
+void AppendSimilarKey(const TTextFolder& folder, std::string_view text, TSimilarMethod method,
+                      int size, TTextFolder::TWords& w, std::vector<std::string_view>& views,
+                      std::string& key) {
+    folder.Split(text, w);
+    if (w.ends.empty() && w.digits.empty()) return;
+    const std::string_view letters = w.letters;
+    views.clear();
+    for (std::size_t k = 0, from = 0; k < w.ends.size(); from = w.ends[k], ++k)
+        views.push_back(letters.substr(from, w.ends[k] - from));
     switch (method) {
     case TSimilarMethod::Fingerprint: {
-        std::sort(words.begin(), words.end());
-        words.erase(std::unique(words.begin(), words.end()), words.end());
-        for (std::size_t k = 0; k < words.size(); ++k) {
+        std::sort(views.begin(), views.end());
+        views.erase(std::unique(views.begin(), views.end()), views.end());
+        for (std::size_t k = 0; k < views.size(); ++k) {
             if (k) key += '\0';
-            key += words[k];
+            key += views[k];
         }
         break;
     }
     case TSimilarMethod::NgramFingerprint: {
-        std::string letters;
-        for (const std::string& w : words)
-            letters += w;
         const std::size_t n = static_cast<std::size_t>(std::max(size, 1));
         if (letters.size() <= n) {
             key += static_cast<char>(letters.size());
             key += letters;
         } else {
-            std::vector<std::string_view> grams;
+            views.clear();
             for (std::size_t k = 0; k + n <= letters.size(); ++k)
-                grams.push_back(std::string_view(letters).substr(k, n));
-            std::sort(grams.begin(), grams.end());
-            grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
+                views.push_back(letters.substr(k, n));
+            std::sort(views.begin(), views.end());
+            views.erase(std::unique(views.begin(), views.end()), views.end());
             key += static_cast<char>(n);
-            for (std::string_view g : grams)
+            for (std::string_view g : views)
                 key += g;
         }
         break;
     }
     case TSimilarMethod::EditDistance: {
         // The block first (digit runs), then the form.
-        for (std::size_t k = 0; k < digits.size(); ++k) {
+        for (std::size_t k = 0; k < w.digits.size(); ++k) {
             if (k) key += '\0';
-            key += digits[k];
+            key += w.digits[k];
         }
         key += '\0';
         key += '\0';
-        for (std::size_t k = 0; k < words.size(); ++k) {
+        for (std::size_t k = 0; k < views.size(); ++k) {
             if (k) key += kBlank;
-            key += words[k];
+            key += views[k];
         }
-        return key;
+        return;
     }
     }
-    AppendDigits(key, digits);
+    AppendDigits(key, w.digits);
+}
+
+std::string SimilarKey(const TTextFolder& folder, std::string_view text, TSimilarMethod method,
+                       int size) {
+    TTextFolder::TWords words;
+    std::vector<std::string_view> views;
+    std::string key;
+    AppendSimilarKey(folder, text, method, size, words, views, key);
     return key;
 }
 
@@ -240,49 +252,96 @@ bool FindSimilarGroups(const TStringListEx& list, const std::vector<int>& entrie
                        TSimilarMethod method, int size, const TTextFolder& folder,
                        std::vector<TSimilarGroup>& groups, const TSimilarProgress& progress) {
     const std::size_t n = entries.size();
-    // Texts with one key (for Edit Distance: one block and form) share a class.
-    std::unordered_map<std::string, std::uint32_t> classOf;
-    classOf.reserve(n);
-    std::vector<std::uint32_t> cls(n, UINT32_MAX);
-    std::vector<TForm> forms; // Edit Distance: the form and block of each class
-    std::unordered_map<std::string, std::uint32_t> blocks;
+    // Every key in one buffer, found again through its hash: no allocation per text.
+    std::string arena;
+    std::vector<std::uint32_t> keyAt(n + 1, 0);
+    struct THashed {
+        std::uint64_t hash;
+        std::uint32_t text;
+    };
+    std::vector<THashed> hashed;
+    hashed.reserve(n);
     const int share = method == TSimilarMethod::EditDistance ? 20 : 100;
+    TTextFolder::TWords words;
+    std::vector<std::string_view> views;
+    std::string ownName;
     for (std::size_t k = 0; k < n; ++k) {
         if (progress && k % 4096 == 0 && !progress(static_cast<int>(share * k / n))) return false;
-        std::string key = SimilarKey(folder, list.EntryName(entries[k]), method, size);
-        if (key.empty()) continue;
-        auto [it, added] = classOf.try_emplace(std::move(key), classOf.size());
-        cls[k] = it->second;
-        if (added && method == TSimilarMethod::EditDistance) {
-            const std::string& key2 = it->first;
-            const std::size_t split = key2.find(std::string_view("\0\0", 2));
-            const std::string block = key2.substr(0, split);
-            const auto [b, _] = blocks.try_emplace(block, blocks.size());
-            forms.push_back({key2.substr(split + 2), b->second});
+        std::string_view name, value;
+        if (!list.EntryParts(entries[k], name, value)) {
+            ownName = list.EntryName(entries[k]);
+            name = ownName;
         }
+        const std::size_t from = arena.size();
+        AppendSimilarKey(folder, name, method, size, words, views, arena);
+        keyAt[k + 1] = static_cast<std::uint32_t>(arena.size());
+        if (arena.size() > from)
+            hashed.push_back({PieceHash(0, 0, 0, std::string_view(arena).substr(from)),
+                              static_cast<std::uint32_t>(k)});
     }
-    TUnionFind uf(classOf.size());
-    if (method == TSimilarMethod::EditDistance &&
-        !JoinNearForms(forms, std::clamp(size, 1, 3), uf, progress))
-        return false;
+    const auto keyOf = [&](std::uint32_t k) {
+        return std::string_view(arena).substr(keyAt[k], keyAt[k + 1] - keyAt[k]);
+    };
+    std::sort(hashed.begin(), hashed.end(), [](const THashed& a, const THashed& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.text < b.text;
+    });
+    // Texts with one key (for Edit Distance: one block and form) share a class.
+    std::vector<std::uint32_t> cls(n, UINT32_MAX);
+    std::vector<std::uint32_t> firstOf; // a text of each class
+    for (std::size_t run = 0; run < hashed.size();) {
+        std::size_t end = run + 1;
+        while (end < hashed.size() && hashed[end].hash == hashed[run].hash)
+            ++end;
+        for (std::size_t i = run; i < end; ++i) {
+            const std::uint32_t t = hashed[i].text;
+            for (std::size_t j = run; j < i && cls[t] == UINT32_MAX; ++j)
+                if (keyOf(hashed[j].text) == keyOf(t)) cls[t] = cls[hashed[j].text];
+            if (cls[t] == UINT32_MAX) {
+                cls[t] = static_cast<std::uint32_t>(firstOf.size());
+                firstOf.push_back(t);
+            }
+        }
+        run = end;
+    }
+    TUnionFind uf(firstOf.size());
+    if (method == TSimilarMethod::EditDistance) {
+        std::vector<TForm> forms; // the form and block of each class
+        std::unordered_map<std::string_view, std::uint32_t> blocks;
+        forms.reserve(firstOf.size());
+        for (std::uint32_t t : firstOf) {
+            const std::string_view key = keyOf(t);
+            const std::size_t split = key.find(std::string_view("\0\0", 2));
+            const auto [b, _] =
+                blocks.try_emplace(key.substr(0, split), static_cast<std::uint32_t>(blocks.size()));
+            forms.push_back({std::string(key.substr(split + 2)), b->second});
+        }
+        if (!JoinNearForms(forms, std::clamp(size, 1, 3), uf, progress)) return false;
+    }
 
-    std::unordered_map<std::uint32_t, std::size_t> groupOf;
-    std::vector<TSimilarGroup> found;
+    // Texts alone in their group make none: counted first, so that only groups are made.
+    std::vector<std::uint32_t> members(firstOf.size(), 0);
+    for (std::size_t k = 0; k < n; ++k)
+        if (cls[k] != UINT32_MAX) ++members[uf.Find(cls[k])];
+    std::vector<std::int32_t> groupOf(firstOf.size(), -1);
+    std::vector<TSimilarGroup> kept;
     std::vector<std::size_t> at(n);
     std::iota(at.begin(), at.end(), 0);
-    std::sort(at.begin(), at.end(),
-              [&](std::size_t a, std::size_t b) { return entries[a] < entries[b]; });
+    if (!std::is_sorted(entries.begin(), entries.end()))
+        std::sort(at.begin(), at.end(),
+                  [&](std::size_t a, std::size_t b) { return entries[a] < entries[b]; });
     for (std::size_t k : at) {
         if (cls[k] == UINT32_MAX) continue;
-        const auto [it, added] = groupOf.try_emplace(uf.Find(cls[k]), found.size());
-        if (added) found.emplace_back();
-        TSimilarGroup& g = found[it->second];
-        g.Entries.push_back(entries[k]);
-        g.Records += list.CountOf(entries[k]);
+        const std::uint32_t root = uf.Find(cls[k]);
+        if (members[root] < 2) continue;
+        std::int32_t& g = groupOf[root];
+        if (g < 0) {
+            g = static_cast<std::int32_t>(kept.size());
+            kept.emplace_back();
+        }
+        TSimilarGroup& group = kept[static_cast<std::size_t>(g)];
+        group.Entries.push_back(entries[k]);
+        group.Records += list.CountOf(entries[k]);
     }
-    std::vector<TSimilarGroup> kept;
-    for (TSimilarGroup& g : found)
-        if (g.Entries.size() >= 2) kept.push_back(std::move(g));
     std::stable_sort(kept.begin(), kept.end(), [](const TSimilarGroup& a, const TSimilarGroup& b) {
         return a.Records != b.Records ? a.Records > b.Records : a.Entries[0] < b.Entries[0];
     });

@@ -39,9 +39,14 @@ class TTextFolder {
     // The folded letters of a letter byte, each one byte (never 0), as a view.
     std::string_view Folded(unsigned char c) const { return folded_[c]; }
 
-    // The text's letter words folded, in order, and its digit runs, in order.
-    void Split(std::string_view text, std::vector<std::string>& words,
-               std::vector<std::string_view>& digits) const;
+    // The text's words: its letter words folded, one after the other in `letters`, each ending
+    // at its entry of `ends`; and its digit runs, in order.
+    struct TWords {
+        std::string letters;
+        std::vector<std::uint32_t> ends;
+        std::vector<std::string_view> digits;
+    };
+    void Split(std::string_view text, TWords& out) const;
 
   private:
     Kind kind_[256] = {};
@@ -52,6 +57,10 @@ class TTextFolder {
 // under Edit Distance its block (the digit runs) and form; empty for a text that is never grouped.
 std::string SimilarKey(const TTextFolder& folder, std::string_view text, TSimilarMethod method,
                        int size);
+// The same into key, with the words' room kept from one call to the next.
+void AppendSimilarKey(const TTextFolder& folder, std::string_view text, TSimilarMethod method,
+                      int size, TTextFolder::TWords& words, std::vector<std::string_view>& views,
+                      std::string& key);
 
 struct TSimilarGroup {
     std::vector<int> Entries; // list positions, ascending; at least two
