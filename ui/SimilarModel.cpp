@@ -67,10 +67,12 @@ bool TSimilarModel::Regroup(const TSimilarProgress& progress) {
 
 void TSimilarModel::ResetGroupState() {
     ticked_.assign(groups_.size(), 0);
-    targets_.clear();
-    targets_.reserve(groups_.size());
-    for (const TSimilarGroup& g : groups_)
-        targets_.push_back(StartTarget(g));
+    typed_.clear();
+}
+
+std::string TSimilarModel::Target(int g) const {
+    const auto it = typed_.find(g);
+    return it != typed_.end() ? it->second : StartTarget(Group(g));
 }
 
 std::string TSimilarModel::StartTarget(const TSimilarGroup& g) const {
@@ -122,7 +124,7 @@ bool TSimilarModel::SetTarget(int g, const std::string& text) {
     if (text.size() > NewValueLength) return false;
     for (char c : text)
         if (static_cast<unsigned char>(c) < 32) return false;
-    targets_[static_cast<std::size_t>(g)] = text;
+    typed_[g] = text;
     return true;
 }
 
@@ -141,7 +143,7 @@ int TSimilarModel::MergeSelected(const TSimilarProgress& progress) {
     int filled = 0;
     for (std::size_t g = 0; g < groups_.size(); ++g) {
         if (!ticked_[g]) continue;
-        const std::string& target = targets_[g];
+        const std::string target = Target(static_cast<int>(g));
         for (int i : groups_[g].Entries) {
             const std::string name = list_.EntryName(i);
             // A member that already is the target needs no value; blanks are no value.

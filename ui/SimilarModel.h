@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "data/EditHistory.h"
@@ -57,7 +58,8 @@ class TSimilarModel {
     void SelectNone();
     int TickedCount() const;
 
-    const std::string& Target(int g) const { return targets_[static_cast<std::size_t>(g)]; }
+    // Made when asked for: nothing is built per group up front.
+    std::string Target(int g) const;
     // As typing in the grid allows: at most 60 characters, no control character. False (and
     // the target unchanged) otherwise.
     bool SetTarget(int g, const std::string& text);
@@ -81,7 +83,7 @@ class TSimilarModel {
     int size_ = 2;
     std::vector<TSimilarGroup> groups_;
     std::vector<char> ticked_;
-    std::vector<std::string> targets_;
+    std::unordered_map<int, std::string> typed_; // targets typed or picked, by group
     std::string notice_;
 };
 
