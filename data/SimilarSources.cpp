@@ -1,99 +1,384 @@
-// Fingerprints are computed once per entry; groups are gathered through a hash of fingerprints
-// in one pass, so thousands of entries group in linear time.
+// Keys are made once per text from the folded words. Fingerprint and N-gram Fingerprint group
+// equal keys through a hash. Edit Distance first joins texts of equal form, then finds the pairs
+// within the distance among the distinct forms of one block by their pieces: a form cut into
+// Size + 1 pieces keeps at least one piece untouched by Size edits, found in the other form
+// shifted by at most Size places. Only forms sharing such a piece, of a length within Size, are
+// compared, and that comparison gives up once the distance is exceeded.
 #include "data/SimilarSources.h"
 
 #include <algorithm>
+#include <map>
+#include <numeric>
 #include <unordered_map>
 
-#include "data/SourceEdits.h"
+#include "toolkit/Letters.h"
 #include "toolkit/Memory.h"
 
 namespace knv {
 
 namespace {
 
-unsigned char Fold(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 0x20);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 0x20);
-    return c;
+// The folded letters are numbered from 2; 1 stands for the blank between words of a form.
+constexpr char kBlank = 1;
+
+void AppendDigits(std::string& key, const std::vector<std::string_view>& digits) {
+    key += '\0';
+    key += '\0';
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+        if (k) key += '\0';
+        key += digits[k];
+    }
 }
 
-bool InWord(unsigned char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+class TUnionFind {
+  public:
+    explicit TUnionFind(std::size_t n) : parent_(n) {
+        std::iota(parent_.begin(), parent_.end(), 0u);
+    }
+    std::uint32_t Find(std::uint32_t x) {
+        while (parent_[x] != x) {
+            parent_[x] = parent_[parent_[x]];
+            x = parent_[x];
+        }
+        return x;
+    }
+    void Join(std::uint32_t a, std::uint32_t b) {
+        a = Find(a), b = Find(b);
+        if (a != b) parent_[std::max(a, b)] = std::min(a, b);
+    }
+
+  private:
+    std::vector<std::uint32_t> parent_;
+};
+
+std::uint64_t PieceHash(std::uint32_t block, std::size_t length, int piece, std::string_view s) {
+    std::uint64_t h = 0xCBF29CE484222325ull ^ (std::uint64_t{block} << 20) ^ (length << 4) ^
+                      static_cast<std::uint64_t>(piece);
+    h *= 0x100000001B3ull;
+    for (char c : s)
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    h ^= h >> 31;
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+// Where piece i of a form of the given length starts and ends (Size + 1 pieces).
+std::size_t PieceStart(std::size_t length, int piece, int pieces) {
+    return length * static_cast<std::size_t>(piece) / static_cast<std::size_t>(pieces);
+}
+
+struct TForm {
+    std::string text;
+    std::uint32_t block;
+};
+
+// Joins, in uf, the forms within `limit` edits of each other in the same block.
+bool JoinNearForms(const std::vector<TForm>& forms, int limit, TUnionFind& uf,
+                   const TSimilarProgress& progress) {
+    const int pieces = limit + 1;
+    struct TPiece {
+        std::uint64_t hash;
+        std::uint32_t form;
+    };
+    std::vector<TPiece> index;
+    index.reserve(forms.size() * static_cast<std::size_t>(pieces));
+    for (std::uint32_t f = 0; f < forms.size(); ++f) {
+        const std::string& s = forms[f].text;
+        for (int i = 0; i < pieces; ++i) {
+            const std::size_t from = PieceStart(s.size(), i, pieces);
+            const std::size_t to = PieceStart(s.size(), i + 1, pieces);
+            index.push_back({PieceHash(forms[f].block, s.size(), i,
+                                       std::string_view(s).substr(from, to - from)),
+                             f});
+        }
+    }
+    std::sort(index.begin(), index.end(), [](const TPiece& a, const TPiece& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.form < b.form;
+    });
+    // The first index position of each value of the hash's top bits.
+    constexpr int kBits = 16;
+    std::vector<std::uint32_t> bucket((std::size_t{1} << kBits) + 1, 0);
+    for (const TPiece& p : index)
+        ++bucket[(p.hash >> (64 - kBits)) + 1];
+    for (std::size_t b = 1; b < bucket.size(); ++b)
+        bucket[b] += bucket[b - 1];
+
+    std::vector<std::uint32_t> seen(forms.size(), UINT32_MAX);
+    for (std::uint32_t r = 0; r < forms.size(); ++r) {
+        if (progress && r % 2048 == 0 && !progress(static_cast<int>(20 + 80ull * r / forms.size())))
+            return false;
+        const std::string_view rs = forms[r].text;
+        const std::size_t R = rs.size();
+        const std::size_t shortest = R > static_cast<std::size_t>(limit) ? R - limit : 0;
+        for (std::size_t L = shortest; L <= R; ++L) {
+            for (int i = 0; i < pieces; ++i) {
+                const std::size_t p = PieceStart(L, i, pieces);
+                const std::size_t len = PieceStart(L, i + 1, pieces) - p;
+                if (len > R) continue;
+                const std::size_t qFrom = p > static_cast<std::size_t>(limit) ? p - limit : 0;
+                const std::size_t qTo = std::min(p + static_cast<std::size_t>(limit), R - len);
+                for (std::size_t q = qFrom; q <= qTo; ++q) {
+                    const std::uint64_t h = PieceHash(forms[r].block, L, i, rs.substr(q, len));
+                    const std::size_t b = h >> (64 - kBits);
+                    for (std::uint32_t k = bucket[b]; k < bucket[b + 1]; ++k) {
+                        if (index[k].hash != h) continue;
+                        const std::uint32_t c = index[k].form;
+                        // Each pair once: from the longer form, or the later of equal length.
+                        if (c == r || seen[c] == r) continue;
+                        seen[c] = r;
+                        const std::string_view cs = forms[c].text;
+                        if (cs.size() == R && c > r) continue;
+                        if (forms[c].block != forms[r].block || uf.Find(c) == uf.Find(r)) continue;
+                        if (BoundedEditDistance(rs, cs, limit) <= limit) uf.Join(c, r);
+                    }
+                }
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
 
-std::string Fingerprint(std::string_view text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (InWord(c)) {
-            word += static_cast<char>(Fold(c));
-        } else if (!word.empty()) {
-            words.push_back(std::move(word));
-            word.clear();
+TTextFolder::TTextFolder(unsigned codePage) {
+    const TCodePageLetters letters = LettersOfCodePage(codePage);
+    std::map<char16_t, char> ids;
+    for (int b = 0; b < 256; ++b) {
+        if (b >= '0' && b <= '9') {
+            kind_[b] = Digit;
+            continue;
+        }
+        if (!letters.letter[static_cast<std::size_t>(b)]) continue;
+        kind_[b] = Letter;
+        for (char16_t c : letters.folded[static_cast<std::size_t>(b)]) {
+            // A single-byte code page folds to far fewer than 254 letters; should one not,
+            // the rest share the last number.
+            auto [it, added] =
+                ids.try_emplace(c, static_cast<char>(std::min<std::size_t>(ids.size() + 2, 255)));
+            folded_[b] += it->second;
         }
     }
-    if (!word.empty()) words.push_back(std::move(word));
-    // std::string compares as unsigned bytes (char_traits<char>::lt), the order asked for.
-    std::sort(words.begin(), words.end());
-    words.erase(std::unique(words.begin(), words.end()), words.end());
-    std::string out;
-    for (const std::string& w : words) {
-        if (!out.empty()) out += ' ';
-        out += w;
-    }
-    return out;
 }
 
-std::vector<TSimilarGroup> FindSimilarSources(const TStringListEx& sources) {
+void TTextFolder::Split(std::string_view text, TWords& out) const {
+    out.letters.clear();
+    out.ends.clear();
+    out.digits.clear();
+    bool inWord = false;
+    std::size_t digitFrom = std::string_view::npos;
+    for (std::size_t k = 0; k <= text.size(); ++k) {
+        const Kind kind = k < text.size() ? kind_[static_cast<unsigned char>(text[k])] : Separator;
+        if (kind != Letter && inWord) {
+            // A word of marks alone folds to nothing and is no word.
+            if (out.letters.size() > (out.ends.empty() ? 0 : out.ends.back()))
+                out.ends.push_back(static_cast<std::uint32_t>(out.letters.size()));
+            inWord = false;
+        }
+        if (kind != Digit && digitFrom != std::string_view::npos) {
+            out.digits.push_back(text.substr(digitFrom, k - digitFrom));
+            digitFrom = std::string_view::npos;
+        }
+        if (kind == Letter) {
+            out.letters += folded_[static_cast<unsigned char>(text[k])];
+            inWord = true;
+        }
+        if (kind == Digit && digitFrom == std::string_view::npos) digitFrom = k;
+    }
+}
+
+void AppendSimilarKey(const TTextFolder& folder, std::string_view text, TSimilarMethod method,
+                      int size, TTextFolder::TWords& w, std::vector<std::string_view>& views,
+                      std::string& key) {
+    folder.Split(text, w);
+    if (w.ends.empty() && w.digits.empty()) return;
+    const std::string_view letters = w.letters;
+    views.clear();
+    for (std::size_t k = 0, from = 0; k < w.ends.size(); from = w.ends[k], ++k)
+        views.push_back(letters.substr(from, w.ends[k] - from));
+    switch (method) {
+    case TSimilarMethod::Fingerprint: {
+        std::sort(views.begin(), views.end());
+        views.erase(std::unique(views.begin(), views.end()), views.end());
+        for (std::size_t k = 0; k < views.size(); ++k) {
+            if (k) key += '\0';
+            key += views[k];
+        }
+        break;
+    }
+    case TSimilarMethod::NgramFingerprint: {
+        const std::size_t n = static_cast<std::size_t>(std::max(size, 1));
+        if (letters.size() <= n) {
+            key += static_cast<char>(letters.size());
+            key += letters;
+        } else {
+            views.clear();
+            for (std::size_t k = 0; k + n <= letters.size(); ++k)
+                views.push_back(letters.substr(k, n));
+            std::sort(views.begin(), views.end());
+            views.erase(std::unique(views.begin(), views.end()), views.end());
+            key += static_cast<char>(n);
+            for (std::string_view g : views)
+                key += g;
+        }
+        break;
+    }
+    case TSimilarMethod::EditDistance: {
+        // The block first (digit runs), then the form.
+        for (std::size_t k = 0; k < w.digits.size(); ++k) {
+            if (k) key += '\0';
+            key += w.digits[k];
+        }
+        key += '\0';
+        key += '\0';
+        for (std::size_t k = 0; k < views.size(); ++k) {
+            if (k) key += kBlank;
+            key += views[k];
+        }
+        return;
+    }
+    }
+    AppendDigits(key, w.digits);
+}
+
+std::string SimilarKey(const TTextFolder& folder, std::string_view text, TSimilarMethod method,
+                       int size) {
+    TTextFolder::TWords words;
+    std::vector<std::string_view> views;
+    std::string key;
+    AppendSimilarKey(folder, text, method, size, words, views, key);
+    return key;
+}
+
+bool FindSimilarGroups(const TStringListEx& list, const std::vector<int>& entries,
+                       TSimilarMethod method, int size, const TTextFolder& folder,
+                       std::vector<TSimilarGroup>& groups, const TSimilarProgress& progress) {
     BeforeGrowth(TGrowth::Similar);
-    std::unordered_map<std::string, std::size_t> byPrint;
-    std::vector<TSimilarGroup> all;
-    for (int i = 0; i < sources.Count(); ++i) {
-        std::string print = Fingerprint(sources.EntryName(i));
-        if (print.empty()) continue;
-        auto [it, added] = byPrint.try_emplace(std::move(print), all.size());
-        if (added) all.emplace_back();
-        TSimilarGroup& g = all[it->second];
-        g.Entries.push_back(i);
-        if (g.Suggestion < 0 || sources.CountOf(i) > sources.CountOf(g.Suggestion))
-            g.Suggestion = i;
-    }
-    std::vector<TSimilarGroup> groups;
-    for (TSimilarGroup& g : all)
-        if (g.Entries.size() >= 2) groups.push_back(std::move(g));
-    return groups;
-}
-
-std::vector<int> SimilarEntries(const std::vector<TSimilarGroup>& groups) {
-    std::vector<int> entries;
-    for (const TSimilarGroup& g : groups)
-        entries.insert(entries.end(), g.Entries.begin(), g.Entries.end());
-    return entries;
-}
-
-std::string SuggestionText(const TStringListEx& sources, const TSimilarGroup& group) {
-    return std::string(TrimControls(sources.EntryName(group.Suggestion)));
-}
-
-int FillSuggestions(TStringListEx& sources, const std::vector<TSimilarGroup>& groups,
-                    TEditStep* step) {
-    int filled = 0;
-    for (const TSimilarGroup& g : groups) {
-        const std::string suggestion = SuggestionText(sources, g);
-        for (int i : g.Entries) {
-            if (i == g.Suggestion || !TrimControls(sources.EntryValue(i)).empty()) continue;
-            // The row of entry i shows its name exactly as stored; the grid hands that on.
-            if (StoreNewValue(sources, sources.EntryName(i), suggestion, step) ==
-                TStoreResult::Stored)
-                ++filled;
+    const std::size_t n = entries.size();
+    // Every key in one buffer, found again through its hash: no allocation per text.
+    std::string arena;
+    std::vector<std::uint32_t> keyAt(n + 1, 0);
+    struct THashed {
+        std::uint64_t hash;
+        std::uint32_t text;
+    };
+    std::vector<THashed> hashed;
+    hashed.reserve(n);
+    const int share = method == TSimilarMethod::EditDistance ? 20 : 100;
+    TTextFolder::TWords words;
+    std::vector<std::string_view> views;
+    std::string ownName;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (progress && k % 4096 == 0 && !progress(static_cast<int>(share * k / n))) return false;
+        std::string_view name, value;
+        if (!list.EntryParts(entries[k], name, value)) {
+            ownName = list.EntryName(entries[k]);
+            name = ownName;
         }
+        const std::size_t from = arena.size();
+        AppendSimilarKey(folder, name, method, size, words, views, arena);
+        keyAt[k + 1] = static_cast<std::uint32_t>(arena.size());
+        if (arena.size() > from)
+            hashed.push_back({PieceHash(0, 0, 0, std::string_view(arena).substr(from)),
+                              static_cast<std::uint32_t>(k)});
     }
-    return filled;
+    const auto keyOf = [&](std::uint32_t k) {
+        return std::string_view(arena).substr(keyAt[k], keyAt[k + 1] - keyAt[k]);
+    };
+    std::sort(hashed.begin(), hashed.end(), [](const THashed& a, const THashed& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.text < b.text;
+    });
+    // Texts with one key (for Edit Distance: one block and form) share a class.
+    std::vector<std::uint32_t> cls(n, UINT32_MAX);
+    std::vector<std::uint32_t> firstOf; // a text of each class
+    for (std::size_t run = 0; run < hashed.size();) {
+        std::size_t end = run + 1;
+        while (end < hashed.size() && hashed[end].hash == hashed[run].hash)
+            ++end;
+        for (std::size_t i = run; i < end; ++i) {
+            const std::uint32_t t = hashed[i].text;
+            for (std::size_t j = run; j < i && cls[t] == UINT32_MAX; ++j)
+                if (keyOf(hashed[j].text) == keyOf(t)) cls[t] = cls[hashed[j].text];
+            if (cls[t] == UINT32_MAX) {
+                cls[t] = static_cast<std::uint32_t>(firstOf.size());
+                firstOf.push_back(t);
+            }
+        }
+        run = end;
+    }
+    TUnionFind uf(firstOf.size());
+    if (method == TSimilarMethod::EditDistance) {
+        std::vector<TForm> forms; // the form and block of each class
+        std::unordered_map<std::string_view, std::uint32_t> blocks;
+        forms.reserve(firstOf.size());
+        for (std::uint32_t t : firstOf) {
+            const std::string_view key = keyOf(t);
+            const std::size_t split = key.find(std::string_view("\0\0", 2));
+            const auto [b, _] =
+                blocks.try_emplace(key.substr(0, split), static_cast<std::uint32_t>(blocks.size()));
+            forms.push_back({std::string(key.substr(split + 2)), b->second});
+        }
+        if (!JoinNearForms(forms, std::clamp(size, 1, 3), uf, progress)) return false;
+    }
+
+    // Texts alone in their group make none: counted first, so that only groups are made.
+    std::vector<std::uint32_t> members(firstOf.size(), 0);
+    for (std::size_t k = 0; k < n; ++k)
+        if (cls[k] != UINT32_MAX) ++members[uf.Find(cls[k])];
+    std::vector<std::int32_t> groupOf(firstOf.size(), -1);
+    std::vector<TSimilarGroup> kept;
+    std::vector<std::size_t> at(n);
+    std::iota(at.begin(), at.end(), 0);
+    if (!std::is_sorted(entries.begin(), entries.end()))
+        std::sort(at.begin(), at.end(),
+                  [&](std::size_t a, std::size_t b) { return entries[a] < entries[b]; });
+    for (std::size_t k : at) {
+        if (cls[k] == UINT32_MAX) continue;
+        const std::uint32_t root = uf.Find(cls[k]);
+        if (members[root] < 2) continue;
+        std::int32_t& g = groupOf[root];
+        if (g < 0) {
+            g = static_cast<std::int32_t>(kept.size());
+            kept.emplace_back();
+        }
+        TSimilarGroup& group = kept[static_cast<std::size_t>(g)];
+        group.Entries.push_back(entries[k]);
+        group.Records += list.CountOf(entries[k]);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const TSimilarGroup& a, const TSimilarGroup& b) {
+        return a.Records != b.Records ? a.Records > b.Records : a.Entries[0] < b.Entries[0];
+    });
+    if (progress && !progress(100)) return false;
+    groups = std::move(kept);
+    return true;
+}
+
+int BoundedEditDistance(std::string_view a, std::string_view b, int limit) {
+    if (a.size() > b.size()) std::swap(a, b);
+    const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
+    const int over = limit + 1;
+    if (m - n > limit) return over;
+    if (n == 0) return m;
+    std::vector<int> prev(static_cast<std::size_t>(m) + 2), cur(prev.size());
+    for (int j = 0; j <= m; ++j)
+        prev[static_cast<std::size_t>(j)] = std::min(j, over);
+    prev[static_cast<std::size_t>(m) + 1] = over;
+    for (int i = 1; i <= n; ++i) {
+        const int lo = std::max(1, i - limit), hi = std::min(m, i + limit);
+        cur[static_cast<std::size_t>(lo) - 1] = lo == 1 ? std::min(i, over) : over;
+        int rowMin = cur[static_cast<std::size_t>(lo) - 1];
+        for (int j = lo; j <= hi; ++j) {
+            const auto J = static_cast<std::size_t>(j);
+            int v = prev[J - 1] + (a[static_cast<std::size_t>(i) - 1] != b[J - 1] ? 1 : 0);
+            v = std::min(v, prev[J] + 1);
+            v = std::min(v, cur[J - 1] + 1);
+            cur[J] = std::min(v, over);
+            rowMin = std::min(rowMin, cur[J]);
+        }
+        cur[static_cast<std::size_t>(hi) + 1] = over;
+        if (rowMin > limit) return over;
+        std::swap(prev, cur);
+    }
+    return std::min(prev[static_cast<std::size_t>(m)], over);
 }
 
 } // namespace knv

@@ -1,38 +1,84 @@
-// Similar sources: texts that differ only in case, punctuation, word order or repeated words
-// share a fingerprint; entries with one fingerprint form a group with a merge suggestion.
+// Similar sources: groups of source texts that probably name one source, by one of three methods.
+//
+// Words are runs of letters and runs of digits; a letter is what the code page's character is
+// to the system (toolkit/Letters.h), folded to its small form without accents, so 'M\xFCller'
+// and 'Muller' are one word; every other byte (blanks, punctuation, control characters)
+// separates words. Digits are '0' to '9'. Numbers name a source: two texts whose digit runs,
+// in order, differ are never in one group, whatever the method. A text with no letter and no
+// digit is never grouped.
+// - Fingerprint: the letter words, sorted and without repeats, and the digit runs in order.
+//   'Census, 1900.' and '1900 census' have one fingerprint.
+// - N-gram Fingerprint: the sorted distinct runs of Size letters of the text's letters with
+//   everything else removed, and the digit runs in order; a text of fewer letters has its
+//   letters as its one run. Catches words run together or split ('Parishregister').
+// - Edit Distance: the letter words joined by one blank; texts with the same digit runs whose
+//   forms differ by at most Size insertions, deletions or substitutions of a letter are in one
+//   group, and so is anything such a chain of texts reaches.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "data/EditHistory.h"
 #include "data/StringListEx.h"
 
 namespace knv {
 
-// The words of the text (letters, digits and the Latin-1 letters 0xC0-0xFF but 0xD7 and 0xF7),
-// case folded, without repeats, sorted by their bytes and joined with one blank.
-std::string Fingerprint(std::string_view text);
+enum class TSimilarMethod { Fingerprint, NgramFingerprint, EditDistance };
+
+// The bytes of the code page as the methods read them: for each byte its kind and the small
+// numbers of its folded letters, which the keys are made of.
+class TTextFolder {
+  public:
+    // The program's code page; codePage for tests.
+    explicit TTextFolder(unsigned codePage = 0);
+    enum Kind : std::uint8_t { Separator, Letter, Digit };
+    Kind KindOf(unsigned char c) const { return kind_[c]; }
+    // The folded letters of a letter byte, each one byte (never 0), as a view.
+    std::string_view Folded(unsigned char c) const { return folded_[c]; }
+
+    // The text's words: its letter words folded, one after the other in `letters`, each ending
+    // at its entry of `ends`; and its digit runs, in order.
+    struct TWords {
+        std::string letters;
+        std::vector<std::uint32_t> ends;
+        std::vector<std::string_view> digits;
+    };
+    void Split(std::string_view text, TWords& out) const;
+
+  private:
+    Kind kind_[256] = {};
+    std::string folded_[256];
+};
+
+// The key that groups a text under Fingerprint or N-gram Fingerprint (size: the n-gram size), or
+// under Edit Distance its block (the digit runs) and form; empty for a text that is never grouped.
+std::string SimilarKey(const TTextFolder& folder, std::string_view text, TSimilarMethod method,
+                       int size);
+// The same into key, with the words' room kept from one call to the next.
+void AppendSimilarKey(const TTextFolder& folder, std::string_view text, TSimilarMethod method,
+                      int size, TTextFolder::TWords& words, std::vector<std::string_view>& views,
+                      std::string& key);
 
 struct TSimilarGroup {
     std::vector<int> Entries; // list positions, ascending; at least two
-    int Suggestion = -1;      // the entry with the highest count; the first of equal ones
+    std::int64_t Records = 0; // the sum of their counts
 };
 
-// The groups of the list, in the list order of their first entry. A name whose fingerprint is
-// empty belongs to no group.
-std::vector<TSimilarGroup> FindSimilarSources(const TStringListEx& sources);
+// Called now and then with the share done (0 to 100); false stops the grouping.
+using TSimilarProgress = std::function<bool(int percent)>;
 
-// Every grouped entry, group after group.
-std::vector<int> SimilarEntries(const std::vector<TSimilarGroup>& groups);
+// The groups among the given entries of the list (positions, each once), largest record count
+// first, ties by their first entry. Size: the n-gram size or the edit distance (1 to 3).
+// Returns false, with no groups, when progress asked to stop. Out of memory comes out as
+// std::bad_alloc or std::length_error, with groups untouched.
+bool FindSimilarGroups(const TStringListEx& list, const std::vector<int>& entries,
+                       TSimilarMethod method, int size, const TTextFolder& folder,
+                       std::vector<TSimilarGroup>& groups, const TSimilarProgress& progress = {});
 
-// The suggestion's name, trimmed: the value offered to the other entries of its group.
-std::string SuggestionText(const TStringListEx& sources, const TSimilarGroup& group);
-
-// Stores the suggestion of its group, as the grid would store a typed text, in every grouped
-// entry other than the suggestion whose value is not set. Returns the number of values stored.
-int FillSuggestions(TStringListEx& sources, const std::vector<TSimilarGroup>& groups,
-                    TEditStep* step = nullptr);
+// Levenshtein distance of a and b when it is at most limit, otherwise limit + 1.
+int BoundedEditDistance(std::string_view a, std::string_view b, int limit);
 
 } // namespace knv

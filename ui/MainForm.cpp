@@ -87,7 +87,7 @@ void TfrmMain::BuildLayout() {
 
     mnuFile.Items = {&mniFileOpen,   &mniFileClose, &N1,         &mniFileImport,
                      &mniFileExport, &N2,           &mniFileExit};
-    mnuTools.Items = {&mniToolsSimilar, &mniToolsFill};
+    mnuTools.Items = {&mniToolsSimilar};
     mnuHelp.Items = {&mniHelpHelp, &mniHelpAbout};
     mnuEdit.Items = {&mniEditUndo, &mniEditRedo};
     mniEditUndo.Enabled = false;
@@ -110,7 +110,6 @@ void TfrmMain::ConnectHandlers() {
     mniEditUndo.OnClick = [this](TMenuItem* s) { mniEditUndoClick(s); };
     mniEditRedo.OnClick = [this](TMenuItem* s) { mniEditRedoClick(s); };
     mniToolsSimilar.OnClick = [this](TMenuItem* s) { mniToolsSimilarClick(s); };
-    mniToolsFill.OnClick = [this](TMenuItem* s) { mniToolsFillClick(s); };
     btnSave.OnClick = [this](TControl* s) { btnSaveClick(s); };
     btnSearch.OnClick = [this](TControl* s) { btnSearchClick(s); };
     btnClearResults.OnClick = [this](TControl* s) { btnClearResultsClick(s); };

@@ -47,8 +47,7 @@ class TfrmMain : public TForm {
     TMenuItem mniEditUndo{"mniEditUndo", "&Undo", {'Z', true}};
     TMenuItem mniEditRedo{"mniEditRedo", "&Redo", {'Y', true}};
     TMenuItem mnuTools{"mnuTools", "&Tools"};
-    TMenuItem mniToolsSimilar{"mniToolsSimilar", "&Similar Sources"};
-    TMenuItem mniToolsFill{"mniToolsFill", "&Fill Suggestions"};
+    TMenuItem mniToolsSimilar{"mniToolsSimilar", "&Similar Sources..."};
     TMenuItem mnuHelp{"mnuHelp", "&Help"};
     TMenuItem mniHelpHelp{"mniHelpHelp", "&Help", {0x70 /* F1 */, false}};
     TMenuItem mniHelpAbout{"mniHelpAbout", "&About..."};
@@ -67,10 +66,6 @@ class TfrmMain : public TForm {
     bool GridFilling = false;
     int LastRow = 0, LastCol = 0;
     static constexpr const char* VersionText = "v0.3";
-    // The grid shows the grouped entries of Similar Sources, in this order, instead of the list
-    // (filtered or not); Search, Clear Results and closing the data end this view.
-    bool SimilarView = false;
-    std::vector<int> SimilarRows;
     // The steps that changed new values, for Undo and Redo; emptied by Open, Close and Apply.
     TEditHistory History;
 
@@ -86,7 +81,6 @@ class TfrmMain : public TForm {
     void mniFileImportClick(TMenuItem* sender);
     void mniFileExportClick(TMenuItem* sender);
     void mniToolsSimilarClick(TMenuItem* sender);
-    void mniToolsFillClick(TMenuItem* sender);
     void mniEditUndoClick(TMenuItem* sender);
     void mniEditRedoClick(TMenuItem* sender);
     void btnSaveClick(TControl* sender);
@@ -115,7 +109,9 @@ class TfrmMain : public TForm {
     void ResetGrid();
     void FillGrid();
     void CommitCell(int col, int row);
+    // The Similar Sources dialog over the rows shown; a merge in it is one undo step.
     void ShowSimilarSources();
+    void SimilarMerged(std::vector<TValueChange>& changes, int filled);
     void ExportChanges();
     void ImportChanges();
     // What a move to another cell does to an open cell editor: the cell is committed (same
@@ -142,15 +138,6 @@ class TfrmMain : public TForm {
     // stored nothing.
     bool StoreAllOrNothing(const std::function<void()>& work,
                            const std::function<void()>& undoView = {});
-    // What Similar Sources changes in the view, taken and put back when a command that shows it
-    // runs out of memory.
-    struct TViewState {
-        bool similar = false;
-        bool canClear = false;
-        std::vector<int> rows;
-    };
-    TViewState TakeView();
-    void PutBackView(TViewState& view);
     void ConnectHandlers();
     // The grid's enabled state and colour go together in every condition.
     void SetGridEditable(bool on);

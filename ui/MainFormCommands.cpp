@@ -64,7 +64,6 @@ void TfrmMain::CloseData() {
     }
     History.Clear();
     UpdateEditMenu();
-    SimilarView = false;
     FillGrid();
 }
 

@@ -56,12 +56,10 @@ void TfrmMain::FillGrid() {
 
 void TfrmMain::FillRows() {
     const int count = SourceList.Count();
-    const int candidates = SimilarView ? static_cast<int>(SimilarRows.size()) : count;
-    if (candidates > 0) BeforeGrowth(TGrowth::GridRows);
-    GridEntries.reserve(static_cast<std::size_t>(candidates));
-    for (int k = 0; k < candidates; ++k) {
-        const int i = SimilarView ? SimilarRows[static_cast<std::size_t>(k)] : k;
-        if (i >= count || (!SimilarView && SearchActive && !MatchAt(i))) continue;
+    if (count > 0) BeforeGrowth(TGrowth::GridRows);
+    GridEntries.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (SearchActive && !MatchAt(i)) continue;
         GridEntries.push_back(i);
     }
     const int n = static_cast<int>(GridEntries.size());

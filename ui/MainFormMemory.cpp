@@ -17,19 +17,4 @@ bool TfrmMain::StoreAllOrNothing(const std::function<void()>& work,
     return false;
 }
 
-// Moved out, not copied: taking the view allocates nothing.
-TfrmMain::TViewState TfrmMain::TakeView() {
-    TViewState view;
-    view.similar = SimilarView;
-    view.canClear = btnClearResults.Enabled();
-    view.rows.swap(SimilarRows);
-    return view;
-}
-
-void TfrmMain::PutBackView(TViewState& view) {
-    SimilarView = view.similar;
-    btnClearResults.SetEnabled(view.canClear);
-    SimilarRows.swap(view.rows);
-}
-
 } // namespace knv

@@ -36,7 +36,6 @@ void TfrmMain::btnSearchClick(TControl*) {
     btnClearResults.SetEnabled(true);
     btnSearch.SetEnabled(true);
     SearchActive = true;
-    SimilarView = false;
     FillGrid();
 }
 
@@ -46,7 +45,6 @@ void TfrmMain::btnClearResultsClick(TControl*) {
     btnClearResults.SetEnabled(false);
     btnSearch.SetEnabled(true);
     SearchActive = false;
-    SimilarView = false;
     FillGrid();
     edtSearchFor.SetFocus();
     edtSearchFor.SelectAll();

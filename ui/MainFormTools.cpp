@@ -1,59 +1,49 @@
-// The Tools menu: Similar Sources shows the entries that share a fingerprint, group after
-// group; Fill Suggestions gives every unset entry of a group its group's suggestion.
+// The Tools menu: Similar Sources opens its dialog over the rows shown; a merge there stores the
+// new values as one undo step, shows them in the grid and tells how many changed.
 #include "data/SimilarSources.h"
-#include "toolkit/Memory.h"
-#include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
+#include "ui/SimilarModel.h"
+
+#include <algorithm>
 
 namespace knv {
+
+namespace {
+// The code page's letters are asked of the system once.
+const TTextFolder& Folder() {
+    static const TTextFolder folder;
+    return folder;
+}
+} // namespace
 
 bool TfrmMain::NoData() const {
     return !edtSearchFor.Enabled();
 }
 
 void TfrmMain::ShowSimilarSources() {
-    TBusyCursor busy;
-    const std::vector<TSimilarGroup> groups = FindSimilarSources(SourceList);
-    SimilarRows = SimilarEntries(groups);
-    SimilarView = true;
-    // Clear Results is the way back to the whole list.
-    btnClearResults.SetEnabled(true);
-    FillGrid();
-    StatusBar1.SetSimpleText(std::to_string(SimilarRows.size()) + " Similar Sources in " +
-                             std::to_string(groups.size()) + " Groups.");
+    const std::vector<int> shown(
+        GridEntries.begin(),
+        GridEntries.begin() +
+            std::min<std::size_t>(GridEntries.size(), static_cast<std::size_t>(RowsShown)));
+    TSimilarModel model(
+        SourceList, shown, grdGrid.Enabled(),
+        [this](std::vector<TValueChange>& changes, int filled) { SimilarMerged(changes, filled); },
+        Folder());
+    // The dialog groups once it shows, where the grouping's progress is seen and can be stopped.
+    modal_.SimilarSources(*this, model);
+}
+
+void TfrmMain::SimilarMerged(std::vector<TValueChange>& changes, int filled) {
+    ShowValues(changes);
+    History.Add(std::move(changes));
+    UpdateEditMenu();
+    StatusBar1.SetSimpleText(std::to_string(filled) + " New Values Filled.");
 }
 
 void TfrmMain::mniToolsSimilarClick(TMenuItem*) {
     if (NoData()) return;
     CommitEditor();
-    // Without the memory for the groups the grid goes back to the view it showed.
-    TViewState view = TakeView();
-    if (WithinMemory([this] { ShowSimilarSources(); })) return;
-    PutBackView(view);
-    if (!WithinMemory([this] { FillGrid(); })) ResetGrid();
-    StatusBar1.SetSimpleText("Similar Sources Failed: " + NotEnoughMemoryText() + ".");
-}
-
-void TfrmMain::mniToolsFillClick(TMenuItem*) {
-    // Values are stored only in the editing condition, where the grid takes edits.
-    if (NoData() || !grdGrid.Enabled()) return;
-    CommitEditor();
-    int filled = 0;
-    TViewState view = TakeView();
-    const bool done = StoreAllOrNothing(
-        [&] {
-            TEditStep step(SourceList);
-            {
-                TBusyCursor busy;
-                filled = FillSuggestions(SourceList, FindSimilarSources(SourceList), &step);
-            }
-            ShowSimilarSources();
-            // Last: a step is kept only for values that stay stored.
-            AddStep(step);
-        },
-        [&] { PutBackView(view); });
-    StatusBar1.SetSimpleText(done ? std::to_string(filled) + " New Values Filled."
-                                  : "Fill Suggestions Failed: " + NotEnoughMemoryText() + ".");
+    ShowSimilarSources();
 }
 
 } // namespace knv

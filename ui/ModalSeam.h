@@ -10,6 +10,7 @@
 namespace knv {
 
 class TfrmMain;
+class TSimilarModel;
 
 class TModalSeam {
   public:
@@ -38,6 +39,9 @@ class TModalSeam {
                               const std::string& /*folder*/, std::string& /*path*/) {
         return false;
     }
+    // The Similar Sources dialog over the model, until the user closes it. A seam that offers
+    // no such dialog returns at once.
+    virtual void SimilarSources(TfrmMain& /*owner*/, TSimilarModel& /*model*/) {}
 };
 
 // The seam of the real program: toolkit dialogs, shell services and the application object.

@@ -8,6 +8,7 @@
 #include "toolkit/win32/Handles.h"
 #include "ui/MainForm.h"
 #include "ui/ModalSeam.h"
+#include "ui/SimilarDialog_win.h"
 
 namespace knv {
 
@@ -33,6 +34,9 @@ class TRealModalSeam final : public TModalSeam {
     bool OpenFileName(TfrmMain& owner, const std::string& title, const std::string& folder,
                       std::string& path) override {
         return OpenFileDialog(win32::HandleOf(owner), title, folder, path);
+    }
+    void SimilarSources(TfrmMain& owner, TSimilarModel& model) override {
+        ShowSimilarDialog(owner, model);
     }
 };
 

@@ -1,7 +1,7 @@
-"""GUI test of KNVSourceEdit.exe: similar sources and change lists. Group the similar source
-texts, fill the suggestions, export the changes, close without saving, open again, import them,
-undo and redo the import, import a list separated by ';', apply, and check that DEATHS.DTA.NEW
-holds the bytes the edits give.
+"""GUI test of KNVSourceEdit.exe: similar sources and change lists. Merge the similar source
+texts in the Similar Sources dialog, export the changes, close without saving, open again, import
+them, undo and redo the import, import a list separated by ';', apply, and check that
+DEATHS.DTA.NEW holds the bytes the edits give.
 
 Usage: test_changes.py <KNVSourceEdit.exe> <knv-probe.exe> <output folder for screenshots>
 [--wait SECONDS] [--restart] (run by CTest inside xvfb-run; --wait as in test_app.py, minutes for
@@ -80,7 +80,7 @@ class ChangesTest(test_app.ProgramTest):
             return f.read()
 
     # --- the run ---
-    def test_group_fill_export_import_apply(self):
+    def test_merge_export_import_apply(self):
         try:
             self.run_steps()
         except BaseException:
@@ -91,18 +91,21 @@ class ChangesTest(test_app.ProgramTest):
     def run_steps(self):
         self.open_fixture(first=True)
 
-        # Tools/Similar Sources: the census texts, then the bible texts.
+        # Tools/Similar Sources: the census texts, then the bible texts; both merged to the
+        # most used text of their group.
         self.app.key("alt+t", "s")
-        self.wait_status("4 Similar Sources in 2 Groups.")
+        self.wait_box("Similar Sources")
+        knvgui.wait_for(lambda: any(c["text"] == "2 Groups, 4 Sources."
+                                    for c in self.snap().box_children), "the groups")
         self.shot("similar")
-
-        # Tools/Fill Suggestions: the most used text of each group goes to the others.
-        self.app.key("alt+t", "f")
+        self.app.key("alt+a", "alt+r")
         self.wait_status("2 New Values Filled.")
+        self.app.key("Escape")
+        self.refocus()
         self.shot("fill")
-        # A value typed over an empty row of the view: "Census 1900" (row 2).
+        # A value typed over an empty row: "Census 1900" (row 3).
         self.click_row_number(1)
-        self.app.key("Down")
+        self.app.key("Down", "Down")
         self.app.type("US Census 1900")
         self.app.key("Return")
         self.wait_status("46 characters remaining.")

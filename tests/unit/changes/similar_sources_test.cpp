@@ -1,6 +1,10 @@
-// Fingerprints, groups with their suggestions, and filling the suggestions into unset entries.
+// The three grouping methods: words by the code page's letters (cp1250 and cp1251 under an
+// explicit code page), accents and case folded, numbers that keep texts apart, the n-gram size
+// and the edit distance (checked against comparing every pair), and the order of the groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,41 +16,15 @@ using namespace knv::test;
 
 namespace {
 
-TEST(Fingerprint, FoldsSplitsSortsAndDropsRepeats) {
-    const struct {
-        std::string text, print;
-    } cases[] = {
-        {"Census 1900", "1900 census"},
-        {"1900 Census", "1900 census"},
-        {"Census, 1900.", "1900 census"},
-        {"  census--1900  ", "1900 census"},
-        {"Bible - Family", "bible family"},
-        {"Family Bible", "bible family"},
-        {"Bible Bible family BIBLE", "bible family"},
-        {"a1b2 A1B2", "a1b2"},
-        {"b a c a", "a b c"},
-        // Accented capitals fold to their small letters; 0xD7 (times) and 0xF7 (divide) split.
-        {"\xC9glise \xE9GLISE", "\xE9glise"},
-        {"\xC0\xDE\xDF", "\xE0\xFE\xDF"},
-        {"x\xD7y", "x y"},
-        {"x\xF7y", "x y"},
-        {"\xD7", ""},
-        // Bytes 0x80-0xBF and controls separate words; sorting is by unsigned bytes.
-        {"a\x80z\tm\x03q", "a m q z"},
-        {"\xE9 z a", "a z \xE9"},
-        {"", ""},
-        {" .,;-()' ", ""},
-        {"\x01\x1F", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Fingerprint(c.text), c.print) << c.text;
-}
+using Groups = std::vector<std::vector<std::string>>;
 
-struct GroupCase {
+struct Case {
     const char* what;
+    TSimilarMethod method;
+    int size;
+    unsigned codePage;
     std::vector<std::pair<std::string, int>> entries; // name and count, in list order
-    std::vector<std::vector<int>> groups;             // entry positions of each group
-    std::vector<int> suggestions;
+    Groups groups;                                    // names of each group, in group order
 };
 
 void Load(TStringListEx& list, const std::vector<std::pair<std::string, int>>& entries) {
@@ -58,93 +36,341 @@ void Load(TStringListEx& list, const std::vector<std::pair<std::string, int>>& e
         list.SetObject(static_cast<int>(i), entries[i].second);
 }
 
-TEST(FindSimilarSources, GroupsInListOrderWithTheMostUsedEntryAsSuggestion) {
-    const GroupCase cases[] = {
-        {"none", {{"Alpha", 1}, {"Beta", 2}}, {}, {}},
-        {"pair, higher count wins",
-         {{"1900 Census", 2}, {"Bible", 1}, {"Census, 1900.", 5}},
-         {{0, 2}},
-         {2}},
-        {"tie: the first in list order", {{"a b", 3}, {"B A", 3}, {"b, a", 1}}, {{0, 1, 2}}, {0}},
-        {"groups ordered by their first entry",
-         {{"Family Bible", 1}, {"Census 1900", 4}, {"1900 census.", 1}, {"Bible - Family", 9}},
-         {{0, 3}, {1, 2}},
-         {3, 1}},
-        {"empty fingerprints group nothing", {{"...", 1}, {"--", 1}, {" ", 1}, {"x", 1}}, {}, {}},
-        {"repeated words", {{"Smith Smith", 1}, {"Smith", 1}, {"Smiths", 1}}, {{0, 1}}, {0}},
-    };
-    for (const GroupCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        TStringListEx list;
-        Load(list, c.entries);
-        const std::vector<TSimilarGroup> groups = FindSimilarSources(list);
-        ASSERT_EQ(groups.size(), c.groups.size());
-        std::vector<int> flat;
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            EXPECT_EQ(groups[g].Entries, c.groups[g]);
-            EXPECT_EQ(groups[g].Suggestion, c.suggestions[g]);
-            flat.insert(flat.end(), c.groups[g].begin(), c.groups[g].end());
-        }
-        EXPECT_EQ(SimilarEntries(groups), flat);
+std::vector<int> All(const TStringListEx& list) {
+    std::vector<int> v(static_cast<std::size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i)
+        v[static_cast<std::size_t>(i)] = i;
+    return v;
+}
+
+Groups Named(const TStringListEx& list, const std::vector<TSimilarGroup>& groups) {
+    Groups out;
+    for (const TSimilarGroup& g : groups) {
+        out.emplace_back();
+        for (int i : g.Entries)
+            out.back().push_back(list.EntryName(i));
     }
+    return out;
 }
 
-TEST(SuggestionText, IsTheNameTrimmed) {
-    TStringListEx list;
-    Load(list, {{" Census 1900\t", 7}, {"census-1900", 1}});
-    const std::vector<TSimilarGroup> groups = FindSimilarSources(list);
-    ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(SuggestionText(list, groups[0]), "Census 1900");
-}
+constexpr auto FP = TSimilarMethod::Fingerprint;
+constexpr auto NG = TSimilarMethod::NgramFingerprint;
+constexpr auto ED = TSimilarMethod::EditDistance;
 
-TEST(FillSuggestions, FillsUnsetEntriesOtherThanTheSuggestion) {
-    const std::string long60 = std::string(58, 'w') + " x";
-    struct Case {
-        const char* what;
-        std::vector<std::pair<std::string, int>> entries;
-        std::vector<std::string> valuesBefore; // "" for never committed
-        std::vector<std::string> valuesAfter;
-        int filled;
-    };
-    const std::string blanks(60, ' ');
-    const auto pad = [](const std::string& s) { return (s + std::string(60, ' ')).substr(0, 60); };
+TEST(SimilarGroups, EachMethodGroupsTheTextsOfATable) {
+    const std::string sixty = std::string(27, 'a') + " " + std::string(32, 'b');
+    const std::string sixtyTurned = std::string(32, 'B') + "," + std::string(27, 'A');
     const Case cases[] = {
-        {"empty values filled, the suggestion left alone",
-         {{"Census 1900", 5}, {"1900 Census", 1}, {"census, 1900", 2}},
-         {"", "", ""},
-         {"", pad("Census 1900"), pad("Census 1900")},
-         2},
-        {"a set value is kept; blanks count as unset",
-         {{"Census 1900", 5}, {"1900 Census", 1}, {"census, 1900", 2}},
-         {"", pad("US Census"), blanks},
-         {"", pad("US Census"), pad("Census 1900")},
-         1},
-        {"the suggestion's own value does not matter",
-         {{"Family Bible", 1}, {"Bible, Family", 3}},
-         {"", pad("Bible")},
-         {pad("Bible, Family"), pad("Bible")},
-         1},
-        {"entries outside groups untouched", {{"Alpha", 1}, {"Beta", 1}}, {"", ""}, {"", ""}, 0},
-        // A suggestion longer than 60 characters is cut as a typed text would be.
-        {"the 60-character rule",
-         {{long60 + " yyy", 1}, {"yyy x " + std::string(58, 'w'), 2}},
-         {"", ""},
-         {pad("yyy x " + std::string(58, 'w')), ""},
-         1},
+        {"word order, case, punctuation",
+         FP,
+         0,
+         1252,
+         {{"Census 1900", 3}, {"1900 Census", 1}, {"census, 1900.", 1}, {"Parish", 1}},
+         {{"Census 1900", "1900 Census", "census, 1900."}}},
+        {"numbers in another order",
+         FP,
+         0,
+         1252,
+         {{"Book 3, Page 12", 1}, {"Book 12, Page 3", 1}},
+         {}},
+        {"another number",
+         FP,
+         0,
+         1252,
+         {{"Death Certificate #12", 1}, {"Death Certificate #13", 1}},
+         {}},
+        {"a number fewer", FP, 0, 1252, {{"Vol 1 p 1", 1}, {"Vol 1 p", 1}}, {}},
+        {"accents and case",
+         FP,
+         0,
+         1252,
+         {{"M\xFCller", 1}, {"Muller", 2}, {"M\xDCLLER", 1}, {"Mu ller", 1}},
+         {{"M\xFCller", "Muller", "M\xDCLLER"}}},
+        {"repeated words",
+         FP,
+         0,
+         1252,
+         {{"Bible Bible family", 1}, {"Family Bible", 1}},
+         {{"Bible Bible family", "Family Bible"}}},
+        {"no letter and no digit is never grouped",
+         FP,
+         0,
+         1252,
+         {{"   ", 1}, {"...", 1}, {"-", 1}, {"", 1}},
+         {}},
+        {"digits alone",
+         FP,
+         0,
+         1252,
+         {{"1900", 1}, {"(1900)", 1}, {"1901", 1}},
+         {{"1900", "(1900)"}}},
+        {"60 characters", FP, 0, 1252, {{sixty, 1}, {sixtyTurned, 1}}, {{sixty, sixtyTurned}}},
+        {"largest record count first, ties by first entry",
+         FP,
+         0,
+         1252,
+         {{"x y", 1}, {"p q", 2}, {"y x", 1}, {"q p", 1}, {"m n", 1}, {"n m", 2}},
+         {{"p q", "q p"}, {"m n", "n m"}, {"x y", "y x"}}},
+        // cp1250: Ł ł Ś ś Ž ž and the others are letters, folded to their base letters.
+        {"cp1250 letters",
+         FP,
+         0,
+         1250,
+         {{"\xA3\xF3"
+           "d\x9F",
+           1},
+          {"Lodz", 1},
+          {"Wa\xB3"
+           "brzych",
+           1},
+          {"walbrzych", 1},
+          {"\x8Cl\xB9sk", 1},
+          {"SLASK", 1},
+          {"\x8E"
+           "abka",
+           1},
+          {"\x9E"
+           "abka",
+           1}},
+         {{"\xA3\xF3"
+           "d\x9F",
+           "Lodz"},
+          {"Wa\xB3"
+           "brzych",
+           "walbrzych"},
+          {"\x8Cl\xB9sk", "SLASK"},
+          {"\x8E"
+           "abka",
+           "\x9E"
+           "abka"}}},
+        // The same bytes in cp1252 are signs (0xB3 superscript three, 0x9F Y diaeresis).
+        {"the same bytes in cp1252",
+         FP,
+         0,
+         1252,
+         {{"Wa\xB3"
+           "brzych",
+           1},
+          {"walbrzych", 1}},
+         {}},
+        // cp1251: Cyrillic letters in two cases; yo folds to ye (a decomposed accent).
+        {"cp1251 letters",
+         FP,
+         0,
+         1251,
+         {{"\xCF\xE5\xF2\xF0\xEE\xE2", 1},
+          {"\xEF\xE5\xF2\xF0\xEE\xE2", 1},
+          {"\xB8\xEB\xEA\xE0", 1},
+          {"\xE5\xEB\xEA\xE0", 1}},
+         {{"\xCF\xE5\xF2\xF0\xEE\xE2", "\xEF\xE5\xF2\xF0\xEE\xE2"},
+          {"\xB8\xEB\xEA\xE0", "\xE5\xEB\xEA\xE0"}}},
+        {"cp1251 bytes in cp1252",
+         FP,
+         0,
+         1252,
+         {{"\xB8\xEB\xEA\xE0", 1}, {"\xE5\xEB\xEA\xE0", 1}},
+         {}},
+        {"n-grams: words run together",
+         NG,
+         2,
+         1252,
+         {{"Parish register", 1}, {"Parishregister", 2}, {"PARISH-REGISTER", 1}, {"Register", 1}},
+         {{"Parish register", "Parishregister", "PARISH-REGISTER"}}},
+        {"n-grams: numbers", NG, 2, 1252, {{"Book 3 Page 12", 1}, {"Book 12 Page 3", 1}}, {}},
+        {"n-grams of 1", NG, 1, 1252, {{"abc", 1}, {"cab", 1}}, {{"abc", "cab"}}},
+        {"n-grams of 2", NG, 2, 1252, {{"abc", 1}, {"cab", 1}}, {}},
+        {"n-grams: shorter than the size",
+         NG,
+         3,
+         1252,
+         {{"ab", 1}, {"a-b", 1}, {"ba", 1}},
+         {{"ab", "a-b"}}},
+        {"n-grams: blanks only", NG, 2, 1252, {{"  ", 1}, {" ", 1}}, {}},
+        {"edit distance 1, joined through a chain",
+         ED,
+         1,
+         1252,
+         {{"abcd", 1}, {"abcx", 1}, {"abyx", 1}, {"zzzz", 1}},
+         {{"abcd", "abcx", "abyx"}}},
+        {"edit distance: case, accents, punctuation",
+         ED,
+         1,
+         1252,
+         {{"Smith", 1}, {"SMYTH.", 1}, {"Sm\xEFthe", 1}},
+         {{"Smith", "SMYTH.", "Sm\xEFthe"}}},
+        {"edit distance: numbers keep texts apart",
+         ED,
+         1,
+         1252,
+         {{"Smith 12", 1}, {"Smyth 13", 1}, {"Smyth 12", 1}, {"Vol 1 p 1", 1}, {"Vol 1 p", 1}},
+         {{"Smith 12", "Smyth 12"}}},
+        {"edit distance 1 and 2", ED, 1, 1252, {{"Johnson", 1}, {"Jonsen", 1}}, {}},
+        {"edit distance 2", ED, 2, 1252, {{"Johnson", 1}, {"Jonsen", 1}}, {{"Johnson", "Jonsen"}}},
+        {"edit distance 3",
+         ED,
+         3,
+         1252,
+         {{"Johnson", 1}, {"Jansen", 1}, {"Jon", 1}},
+         {{"Johnson", "Jansen"}}},
+        {"edit distance: short texts",
+         ED,
+         2,
+         1252,
+         {{"a", 1}, {"b", 1}, {"xyz", 1}, {"...", 1}},
+         {{"a", "b"}}},
+        {"edit distance: digits alone",
+         ED,
+         1,
+         1252,
+         {{"1900", 1}, {"1900.", 1}, {"(1901)", 1}},
+         {{"1900", "1900."}}},
+        {"edit distance: cp1250",
+         ED,
+         1,
+         1250,
+         {{"\xA3\xF3"
+           "d\x9F",
+           1},
+          {"Lodzi", 1}},
+         {{"\xA3\xF3"
+           "d\x9F",
+           "Lodzi"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TStringListEx list;
         Load(list, c.entries);
-        for (std::size_t i = 0; i < c.valuesBefore.size(); ++i)
-            if (!c.valuesBefore[i].empty()) SetValue(list, static_cast<int>(i), c.valuesBefore[i]);
-        EXPECT_EQ(FillSuggestions(list, FindSimilarSources(list)), c.filled);
-        for (std::size_t i = 0; i < c.valuesAfter.size(); ++i) {
-            const int e = static_cast<int>(i);
-            EXPECT_EQ(list.EntryValue(e), c.valuesAfter[i]) << "entry " << i;
-            EXPECT_EQ(list.EntryName(e), c.entries[i].first) << "entry " << i;
-            EXPECT_EQ(list.CountOf(e), c.entries[i].second) << "entry " << i;
+        const TTextFolder folder(c.codePage);
+        std::vector<TSimilarGroup> groups;
+        ASSERT_TRUE(FindSimilarGroups(list, All(list), c.method, c.size, folder, groups));
+        EXPECT_EQ(Named(list, groups), c.groups);
+        for (const TSimilarGroup& g : groups) {
+            std::int64_t records = 0;
+            for (int i : g.Entries)
+                records += list.CountOf(i);
+            EXPECT_EQ(g.Records, records);
         }
+    }
+}
+
+// A name in the list ends at its first byte 3 (the separator), so keys are checked on their own
+// for texts that hold it.
+TEST(SimilarKey, Byte3AndControlCharactersSeparateWords) {
+    const TTextFolder folder(1252);
+    for (TSimilarMethod m : {FP, NG, ED}) {
+        SCOPED_TRACE(static_cast<int>(m));
+        EXPECT_EQ(SimilarKey(folder,
+                             std::string("ab\x03"
+                                         "cd"),
+                             m, 1),
+                  SimilarKey(folder, "ab cd", m, 1));
+        EXPECT_EQ(SimilarKey(folder, "ab\tcd\x01", m, 1), SimilarKey(folder, "ab cd", m, 1));
+        EXPECT_EQ(SimilarKey(folder, std::string("\x03\x01 \t"), m, 1), "");
+    }
+    EXPECT_NE(SimilarKey(folder, "ab cd", ED, 1), SimilarKey(folder, "abcd", ED, 1));
+    EXPECT_EQ(SimilarKey(folder, "ab cd", NG, 1), SimilarKey(folder, "abcd", NG, 1));
+}
+
+TEST(SimilarGroups, OnlyTheGivenEntriesAreGrouped) {
+    TStringListEx list;
+    Load(list, {{"Census 1900", 1}, {"1900 Census", 1}, {"census 1900", 1}, {"Other", 1}});
+    const TTextFolder folder(1252);
+    std::vector<TSimilarGroup> groups;
+    ASSERT_TRUE(FindSimilarGroups(list, {2, 0}, FP, 0, folder, groups));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].Entries, (std::vector<int>{0, 2}));
+}
+
+TEST(SimilarGroups, ProgressCanStopTheGroupingAndNothingIsGiven) {
+    TStringListEx list;
+    Load(list, {{"Census 1900", 1}, {"1900 Census", 1}});
+    const TTextFolder folder(1252);
+    for (TSimilarMethod m : {FP, NG, ED}) {
+        std::vector<TSimilarGroup> groups(1);
+        std::vector<int> seen;
+        EXPECT_FALSE(FindSimilarGroups(list, All(list), m, 1, folder, groups, [&](int percent) {
+            seen.push_back(percent);
+            return false;
+        }));
+        EXPECT_EQ(groups.size(), 1u); // left as it was
+        EXPECT_EQ(seen, std::vector<int>{0});
+    }
+}
+
+TEST(BoundedEditDistance, CountsEditsUpToTheLimit) {
+    const struct {
+        std::string a, b;
+        int limit, expected;
+    } cases[] = {
+        {"kitten", "sitting", 3, 3}, {"kitten", "sitting", 2, 3}, {"", "abc", 3, 3},
+        {"", "abcd", 3, 4},          {"abc", "abc", 1, 0},        {"abc", "acb", 1, 2},
+        {"abc", "acb", 2, 2},        {"abcdef", "bcdefa", 2, 2},  {"abcdef", "abcdefxyz", 2, 3},
+        {"xabc", "abc", 1, 1},       {"abcx", "abc", 1, 1},       {"ab", "ba", 3, 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BoundedEditDistance(c.a, c.b, c.limit), c.expected) << c.a << " " << c.b;
+        EXPECT_EQ(BoundedEditDistance(c.b, c.a, c.limit), c.expected) << c.b << " " << c.a;
+    }
+}
+
+// Edit Distance joins what comparing every pair of forms would join.
+TEST(SimilarGroups, EditDistanceJoinsWhatComparingEveryPairJoins) {
+    std::mt19937 random(19);
+    const std::string alphabet = "abcab cd1";
+    for (int size = 1; size <= 3; ++size) {
+        SCOPED_TRACE(size);
+        std::vector<std::pair<std::string, int>> entries;
+        std::vector<std::string> seenNames;
+        while (entries.size() < 300) {
+            std::string s;
+            const int length = static_cast<int>(random() % 9);
+            for (int k = 0; k < length; ++k)
+                s += alphabet[random() % alphabet.size()];
+            if (std::find(seenNames.begin(), seenNames.end(), s) != seenNames.end()) continue;
+            seenNames.push_back(s);
+            entries.push_back({s, 1});
+        }
+        TStringListEx list;
+        Load(list, entries);
+        const TTextFolder folder(1252);
+        std::vector<TSimilarGroup> groups;
+        ASSERT_TRUE(FindSimilarGroups(list, All(list), ED, size, folder, groups));
+
+        // The reference: every pair of keys compared, joined transitively.
+        const std::size_t n = entries.size();
+        std::vector<std::string> block(n), form(n);
+        std::vector<bool> keyed(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string key = SimilarKey(folder, entries[i].first, ED, size);
+            keyed[i] = !key.empty();
+            const std::size_t split = key.find(std::string("\0\0", 2));
+            block[i] = key.substr(0, split);
+            form[i] = keyed[i] ? key.substr(split + 2) : "";
+        }
+        std::vector<std::size_t> root(n);
+        for (std::size_t i = 0; i < n; ++i)
+            root[i] = i;
+        const auto find = [&](std::size_t x) {
+            while (root[x] != x)
+                x = root[x];
+            return x;
+        };
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 1; j < n; ++j)
+                if (keyed[i] && keyed[j] && block[i] == block[j] &&
+                    BoundedEditDistance(form[i], form[j], size) <= size)
+                    root[find(j)] = find(i);
+        std::vector<std::vector<int>> expected(n);
+        for (std::size_t i = 0; i < n; ++i)
+            if (keyed[i]) expected[find(i)].push_back(static_cast<int>(i));
+        std::vector<std::vector<int>> want, got;
+        for (auto& g : expected)
+            if (g.size() >= 2) want.push_back(g);
+        for (const TSimilarGroup& g : groups)
+            got.push_back(g.Entries);
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want);
     }
 }
 

@@ -154,6 +154,14 @@ void ScriptedModal::Terminate() {
     if (log) log->push_back("terminate");
 }
 
+void ScriptedModal::SimilarSources(knv::TfrmMain&, knv::TSimilarModel& model) {
+    ++similarShown;
+    if (log) log->push_back("similar");
+    // The dialog groups as it shows.
+    model.Regroup();
+    if (onSimilar) onSimilar(model);
+}
+
 namespace {
 bool AnswerFileDialog(std::deque<std::optional<std::string>>& answers, std::string& path) {
     if (answers.empty()) {

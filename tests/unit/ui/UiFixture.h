@@ -5,12 +5,14 @@
 
 #include "ui/MainForm.h"
 #include "ui/ModalSeam.h"
+#include "ui/SimilarModel.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +80,11 @@ struct ScriptedModal : knv::TModalSeam {
                       const std::string& fileName, std::string& path) override;
     bool OpenFileName(knv::TfrmMain& owner, const std::string& title, const std::string& folder,
                       std::string& path) override;
+    // The Similar Sources dialog: grouped as the real one groups when it shows, then handed to
+    // onSimilar, which plays the user; noted as "similar".
+    int similarShown = 0;
+    std::function<void(knv::TSimilarModel&)> onSimilar;
+    void SimilarSources(knv::TfrmMain& owner, knv::TSimilarModel& model) override;
 };
 
 // Records every status text the status line takes, in order, into the shared log.

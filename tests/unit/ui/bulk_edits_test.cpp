@@ -49,8 +49,16 @@ TEST(OpenEditor, EachCommandCommitsItFirst) {
     };
     const std::vector<CommandCase> cases = {
         {"Similar Sources", [](FormSetup& s) { s.form.mniToolsSimilar.Click(); }, "Typed"},
-        // Row 1 has a value now, so Fill leaves it alone.
-        {"Fill Suggestions", [](FormSetup& s) { s.form.mniToolsFill.Click(); }, "Typed"},
+        // The dialog's target starts from the committed value and the merge writes it.
+        {"Similar Sources, Merge",
+         [](FormSetup& s) {
+             s.modal.onSimilar = [](TSimilarModel& m) {
+                 m.SelectAll();
+                 m.MergeSelected();
+             };
+             s.form.mniToolsSimilar.Click();
+         },
+         "Census 1900"},
         {"Import Changes", importFile, "Typed"},
         {"Export Changes", exportFile, "Typed"},
         // The commit is the last step, so Undo takes it back and Redo brings it again.
@@ -136,7 +144,7 @@ std::vector<std::string> ShownValues(const TfrmMain& f) {
 
 } // namespace
 
-TEST_F(FormTest, UndoAndRedoGoStepByStepOverTypingImportAndFill) {
+TEST_F(FormTest, UndoAndRedoGoStepByStepOverTypingImportAndMerge) {
     OpenFixture(Similar());
     EXPECT_FALSE(form.mniEditUndo.Enabled);
     EXPECT_FALSE(form.mniEditRedo.Enabled);
@@ -151,9 +159,14 @@ TEST_F(FormTest, UndoAndRedoGoStepByStepOverTypingImportAndFill) {
     modal.openFiles.push_back(dir.DataPath() + "in.csv");
     form.mniFileImport.Click();
     EXPECT_EQ(Status(), "2 Changes Imported, 0 Not Found, 1 Replaced Typed Values.");
-    form.mniToolsFill.Click(); // census group: "1900 Census" gets "Census 1900"
+    // Both groups merged: "1900 Census" gets "Census 1900", "Bible, family" the value "FB".
+    modal.onSimilar = [](TSimilarModel& m) {
+        m.SelectAll();
+        m.MergeSelected();
+    };
+    form.mniToolsSimilar.Click();
     EXPECT_EQ(Status(), "2 New Values Filled.");
-    const V filled = {"Census 1900", "Family Bible", "", "FB", "Parish"};
+    const V filled = {"Census 1900", "FB", "", "FB", "Parish"};
     EXPECT_EQ(Trimmed(*this), filled);
     EXPECT_TRUE(form.mniEditUndo.Enabled);
     EXPECT_FALSE(form.mniEditRedo.Enabled);
@@ -164,7 +177,7 @@ TEST_F(FormTest, UndoAndRedoGoStepByStepOverTypingImportAndFill) {
         const char* status;
         V values;
     } steps[] = {
-        {"undo fill", &form.mniEditUndo, "2 Changes Undone.", {"", "", "", "FB", "Parish"}},
+        {"undo merge", &form.mniEditUndo, "2 Changes Undone.", {"", "", "", "FB", "Parish"}},
         {"undo import", &form.mniEditUndo, "2 Changes Undone.", {"", "", "", "Bible", ""}},
         {"undo typing", &form.mniEditUndo, "1 Changes Undone.", none},
         {"nothing left to undo", &form.mniEditUndo, "1 Changes Undone.", none},
@@ -177,7 +190,7 @@ TEST_F(FormTest, UndoAndRedoGoStepByStepOverTypingImportAndFill) {
         st.item->Click();
         EXPECT_EQ(Status(), st.status);
         EXPECT_EQ(Trimmed(*this), st.values);
-        // The grid shows the values at once (the Similar view of the fill is still shown).
+        // The grid shows the values at once (all rows are shown).
         for (int r = 1; r <= form.RowsShown; ++r) {
             const int i = form.GridEntries[static_cast<std::size_t>(r) - 1];
             EXPECT_EQ(form.grdGrid.Cells(3, r), form.SourceList.EntryValue(i)) << r;
@@ -185,7 +198,7 @@ TEST_F(FormTest, UndoAndRedoGoStepByStepOverTypingImportAndFill) {
     }
     EXPECT_TRUE(form.mniEditUndo.Enabled);
     EXPECT_TRUE(form.mniEditRedo.Enabled);
-    // A new step drops what could be redone (the import and the fill).
+    // A new step drops what could be redone (the import and the merge).
     Type(*this, 1, "Census");
     EXPECT_FALSE(form.mniEditRedo.Enabled);
     form.mniEditRedo.Click();

@@ -6,6 +6,7 @@
 #include "data/RecordFile.h"
 #include "toolkit/FileAccess.h"
 #include "toolkit/Memory.h"
+#include "ui/SimilarModel.h"
 
 #include <atomic>
 #include <cstring>
@@ -204,10 +205,14 @@ TEST(MemoryFaults, Commands) {
         s.modal.saveFiles.push_back(s.dir.DataPath() + "out.csv");
         s.form.mniFileExport.Click();
     };
-    auto similar = [](FormSetup& s) { s.form.mniToolsSimilar.Click(); };
-    auto fill = [](FormSetup& s) { s.form.mniToolsFill.Click(); };
-    const std::string similarFailed = "Similar Sources Failed: " + mem + ".";
-    const std::string fillFailed = "Fill Suggestions Failed: " + mem + ".";
+    // The user ticks every group the dialog shows and merges them.
+    auto similar = [](FormSetup& s) {
+        s.modal.onSimilar = [](TSimilarModel& model) {
+            model.SelectAll();
+            model.MergeSelected();
+        };
+        s.form.mniToolsSimilar.Click();
+    };
     const Case cases[] = {
         {"Apply: what it builds before rewriting", TGrowth::ApplyIndex, 1, apply,
          "Cannot write file: " + mem + newFile, nullptr, "Save Failed."},
@@ -223,16 +228,9 @@ TEST(MemoryFaults, Commands) {
          "Cannot read file: " + mem + "\r\n", "in.csv", "="},
         {"Export: the list's text", TGrowth::ChangeList, 1, exportTo,
          "Cannot write file: " + mem + "\r\n", "out.csv", nullptr},
+        // The dialog says so itself; nothing is grouped, so nothing is merged.
         {"Similar Sources: the groups", TGrowth::Similar, 1, similar, "", nullptr,
-         similarFailed.c_str()},
-        {"Similar Sources: the grid's rows", TGrowth::GridRows, 1, similar, "", nullptr,
-         similarFailed.c_str()},
-        {"Fill Suggestions: the groups", TGrowth::Similar, 1, fill, "", nullptr,
-         fillFailed.c_str()},
-        {"Fill Suggestions: the second value stored", TGrowth::NewValue, 2, fill, "", nullptr,
-         fillFailed.c_str()},
-        {"Fill Suggestions: the grid's rows", TGrowth::GridRows, 1, fill, "", nullptr,
-         fillFailed.c_str()},
+         "0 New Values Filled."},
     };
     const std::vector<Rec> recs = Similar();
     for (const Case& c : cases) {
@@ -259,7 +257,6 @@ TEST(MemoryFaults, Commands) {
         // Nothing stored, the view as it was, still editing; no file written.
         EXPECT_EQ(s.Values(), values);
         EXPECT_EQ(s.form.RowsShown, rows);
-        EXPECT_FALSE(s.form.SimilarView);
         s.ExpectEditing();
         EXPECT_FALSE(s.dir.ReadFile(NewDeathFileName).has_value());
         EXPECT_FALSE(s.dir.ReadFile(NewDeathTempName).has_value());

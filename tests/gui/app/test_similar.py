@@ -1,0 +1,114 @@
+"""GUI test of KNVSourceEdit.exe: the Similar Sources dialog. Open, type a value for the most
+common text of a group, open the dialog, Select All, Merge Selected, switch to Edit Distance,
+tick the second group with Space, merge again, Esc, Apply, and compare DEATHS.DTA.NEW with the
+bytes the merges give. Saves screenshots as gui_similar_*.png
+(gui_similar_ticked.png with the dialog's place in gui_similar_dialog_rect.txt).
+
+Usage: test_similar.py <KNVSourceEdit.exe> <knv-probe.exe> <output folder for screenshots>
+[--wait SECONDS] (run by CTest inside xvfb-run; --wait as in test_app.py)
+"""
+import os
+import subprocess
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+import knvgui  # noqa: E402
+import test_app  # noqa: E402
+from test_app import SAVED, COL_PX, ROW_PX, record, replaced  # noqa: E402
+
+# Sorted at load: "1900 Census" (3), "Book 12, Page 3", "Book 3, Page 12", "Census 1900",
+# "census, 1900.", "Smith family Bible", "Smyth family Bible" (1 each); the deleted record is not
+# counted. Fingerprint groups the three census texts; Edit Distance (1) adds the two bible texts;
+# the book texts differ in their numbers and are never grouped.
+FIXTURE = [record("1900 Census", 1), record("Census 1900", 2), record("Smith family Bible", 3),
+           record("1900 Census", 4), record("census, 1900.", 5), record("Book 3, Page 12", 6),
+           record("Smyth family Bible", 7), record("1900 Census", 8), record("Book 12, Page 3", 9),
+           record("Census 1900", 10, deleted=True)]
+DIALOG = "Similar Sources"
+
+
+class SimilarTest(test_app.ProgramTest):
+    PREFIX = "gui_similar"
+    FOLDER = "knvsimilar"
+    RECORDS = FIXTURE
+
+    def dialog_text(self, text):
+        """Waits until the dialog shows a control with this text (its summary line)."""
+        knvgui.wait_for(lambda: any(c["text"] == text for c in self.snap().box_children),
+                        "the dialog's text '%s'" % text)
+
+    def focus_dialog(self):
+        self.wait_box(DIALOG)
+        xid = knvgui.wait_for(lambda: subprocess.run(
+            ["xdotool", "search", "--name", "^%s$" % DIALOG], capture_output=True,
+            text=True).stdout.split(), "the dialog's X window")[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", xid], check=True)
+
+    def test_merge_with_two_methods(self):
+        try:
+            self.run_steps()
+        except BaseException:
+            self.shot("failure")
+            self.report_state()
+            raise
+
+    def run_steps(self):
+        self.app.key("ctrl+o")
+        self.wait_box("Browse for Folder")
+        self.app.key("shift+Tab", "Right")
+        self.app.type(self.folder_name)
+        self.app.key("Return")
+        self.wait_status("7 Sources Displayed.")
+
+        # A value typed for "1900 Census" (row 1, 3 records): its group's target starts there.
+        left, top = self.snap().find("KnvStringGrid")["rect"][:2]
+        self.app.click(left + 2 + COL_PX[0] // 2, top + 2 + ROW_PX + ROW_PX // 2)
+        self.app.type("US Census 1900")
+        self.app.key("Return")
+        self.wait_status("46 characters remaining.")
+
+        # Tools/Similar Sources: Fingerprint groups the census texts.
+        self.app.key("alt+t", "s")
+        self.focus_dialog()
+        self.dialog_text("1 Groups, 3 Sources.")
+        self.shot("dialog")
+        self.app.key("alt+a", "alt+r")
+        self.wait_status("2 New Values Filled.")
+        self.dialog_text("1 Groups, 3 Sources.")
+
+        # Edit Distance (size 1): the bible texts too; the second group ticked with Space.
+        self.app.key("alt+m", "End")
+        self.dialog_text("2 Groups, 5 Sources.")
+        self.shot("edit_distance")
+        self.app.key("alt+g", "Down", "space")
+        self.app.wait_idle()
+        self.shot("ticked")
+        box = next(b for b in self.snap().boxes if b["text"] == DIALOG)
+        with open(os.path.join(self.out, "gui_similar_dialog_rect.txt"), "w") as f:
+            f.write("%d %d %d %d\n" % tuple(box["rect"]))
+        self.app.key("alt+r")
+        self.wait_status("1 New Values Filled.")
+
+        # Esc closes the dialog; Apply writes the merged values.
+        self.app.key("Escape")
+        knvgui.wait_for(lambda: not self.snap().boxes, "the dialog to close")
+        self.app.focus()
+        self.app.key("alt+a")
+        self.wait_status(SAVED)
+        expected = list(FIXTURE)
+        for i in (0, 1, 3, 4, 7):
+            expected[i] = replaced(FIXTURE[i], "US Census 1900")
+        expected[6] = replaced(FIXTURE[6], "Smith family Bible")
+        with open(os.path.join(self.folder, "DEATHS.DTA.NEW"), "rb") as f:
+            self.assertEqual(f.read(), b"".join(expected))
+
+        self.app.key("alt+f", "x")
+        self.assertEqual(self.app.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    test_app.parse_args()
+    unittest.main(argv=sys.argv[:1])

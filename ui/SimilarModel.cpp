@@ -1,0 +1,165 @@
+#include "ui/SimilarModel.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+#include "data/SourceEdits.h"
+#include "toolkit/Trim.h"
+
+namespace knv {
+
+namespace {
+constexpr const char* kCancelled = "Grouping cancelled: no groups are shown.";
+constexpr const char* kNoMemory = "Not enough memory to group the sources: no groups are shown.";
+
+int DefaultSize(TSimilarMethod m) {
+    return m == TSimilarMethod::EditDistance ? 1 : 2;
+}
+} // namespace
+
+TSimilarModel::TSimilarModel(TStringListEx& list, std::vector<int> entries, bool canMerge,
+                             TMerged merged, const TTextFolder& folder)
+    : list_(list), entries_(std::move(entries)), canMerge_(canMerge), merged_(std::move(merged)),
+      folder_(folder) {}
+
+const std::vector<std::string>& TSimilarModel::MethodNames() {
+    static const std::vector<std::string> names = {"Fingerprint", "N-gram Fingerprint",
+                                                   "Edit Distance"};
+    return names;
+}
+
+bool TSimilarModel::SetMethod(TSimilarMethod m, const TSimilarProgress& progress) {
+    method_ = m;
+    size_ = DefaultSize(m);
+    return Regroup(progress);
+}
+
+bool TSimilarModel::SetSize(int size, const TSimilarProgress& progress) {
+    size_ = std::clamp(size, 1, 3);
+    return Regroup(progress);
+}
+
+bool TSimilarModel::Regroup(const TSimilarProgress& progress) {
+    notice_.clear();
+    bool done = false;
+    try {
+        std::vector<TSimilarGroup> groups;
+        done = FindSimilarGroups(list_, entries_, method_, size_, folder_, groups, progress);
+        if (done) {
+            groups_ = std::move(groups);
+            ResetGroupState();
+        }
+    } catch (const std::bad_alloc&) {
+        notice_ = kNoMemory;
+    } catch (const std::length_error&) {
+        notice_ = kNoMemory;
+    }
+    if (!done) {
+        // Nothing half-made stays: no groups, nothing to merge.
+        groups_.clear();
+        groups_.shrink_to_fit();
+        ResetGroupState();
+        if (notice_.empty()) notice_ = kCancelled;
+    }
+    return done;
+}
+
+void TSimilarModel::ResetGroupState() {
+    ticked_.assign(groups_.size(), 0);
+    typed_.clear();
+}
+
+std::string TSimilarModel::Target(int g) const {
+    const auto it = typed_.find(g);
+    return it != typed_.end() ? it->second : StartTarget(Group(g));
+}
+
+std::string TSimilarModel::StartTarget(const TSimilarGroup& g) const {
+    int best = g.Entries.front();
+    for (int i : g.Entries)
+        if (list_.CountOf(i) > list_.CountOf(best)) best = i;
+    const std::string value(TrimControls(list_.EntryValue(best)));
+    return value.empty() ? std::string(TrimControls(list_.EntryName(best))) : value;
+}
+
+std::string TSimilarModel::Summary() const {
+    if (!notice_.empty()) return notice_;
+    std::size_t sources = 0;
+    for (const TSimilarGroup& g : groups_)
+        sources += g.Entries.size();
+    return std::to_string(groups_.size()) + " Groups, " + std::to_string(sources) + " Sources.";
+}
+
+std::string TSimilarModel::MemberText(int entry) const {
+    std::string s = list_.EntryName(entry) + " (" + std::to_string(list_.CountOf(entry)) + ")";
+    const std::string value = list_.EntryValue(entry);
+    const std::string_view set = TrimControls(value);
+    if (!set.empty()) s.append(" = ").append(set);
+    return s;
+}
+
+std::string TSimilarModel::MembersText(int g) const {
+    std::string s;
+    for (int i : Group(g).Entries) {
+        if (!s.empty()) s += "; ";
+        s += MemberText(i);
+    }
+    return s;
+}
+
+void TSimilarModel::SelectAll() {
+    std::fill(ticked_.begin(), ticked_.end(), 1);
+}
+
+void TSimilarModel::SelectNone() {
+    std::fill(ticked_.begin(), ticked_.end(), 0);
+}
+
+int TSimilarModel::TickedCount() const {
+    return static_cast<int>(std::count(ticked_.begin(), ticked_.end(), 1));
+}
+
+bool TSimilarModel::SetTarget(int g, const std::string& text) {
+    if (text.size() > NewValueLength) return false;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 32) return false;
+    typed_[g] = text;
+    return true;
+}
+
+std::vector<std::string> TSimilarModel::TargetChoices(int g) const {
+    std::vector<std::string> out;
+    for (int i : Group(g).Entries) {
+        std::string name(TrimControls(list_.EntryName(i)));
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
+    }
+    return out;
+}
+
+int TSimilarModel::MergeSelected(const TSimilarProgress& progress) {
+    if (!canMerge_) return 0;
+    TEditStep step(list_);
+    int filled = 0;
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        if (!ticked_[g]) continue;
+        const std::string target = Target(static_cast<int>(g));
+        for (int i : groups_[g].Entries) {
+            const std::string name = list_.EntryName(i);
+            // A member that already is the target needs no value; blanks are no value.
+            const std::string wanted = name == target ? std::string() : target;
+            if (TrimControls(list_.EntryValue(i)) == TrimControls(wanted)) continue;
+            // As the grid stores a typed value, by the entry's place rather than a lookup by name
+            // (which scans the list).
+            step.Note(i);
+            list_.SetEntryValue(i, MakeNewValue(wanted));
+            ++filled;
+        }
+    }
+    std::vector<TValueChange> changes = step.Take();
+    if (merged_) merged_(changes, filled);
+    Regroup(progress);
+    return filled;
+}
+
+} // namespace knv
