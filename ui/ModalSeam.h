@@ -4,6 +4,7 @@
 #pragma once
 
 #include "toolkit/Dialogs.h"
+#include "ui/ReplaceDialog.h"
 
 #include <string>
 
@@ -38,6 +39,9 @@ class TModalSeam {
                               const std::string& /*folder*/, std::string& /*path*/) {
         return false;
     }
+    // The Replace dialog, modal over the window until the user closes it; each Replace All runs
+    // model.ReplaceAll(). A seam that offers no such dialog shows nothing.
+    virtual void ReplaceDialog(TfrmMain& /*owner*/, TReplaceModel& /*model*/) {}
 };
 
 // The seam of the real program: toolkit dialogs, shell services and the application object.

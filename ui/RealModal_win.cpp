@@ -34,6 +34,9 @@ class TRealModalSeam final : public TModalSeam {
                       std::string& path) override {
         return OpenFileDialog(win32::HandleOf(owner), title, folder, path);
     }
+    void ReplaceDialog(TfrmMain& owner, TReplaceModel& model) override {
+        RunReplaceDialog(owner, model);
+    }
 };
 
 } // namespace

@@ -78,6 +78,11 @@ struct ScriptedModal : knv::TModalSeam {
                       const std::string& fileName, std::string& path) override;
     bool OpenFileName(knv::TfrmMain& owner, const std::string& title, const std::string& folder,
                       std::string& path) override;
+    // The Replace dialog: each opening runs the next script on the model (what the user enters
+    // and presses), then the dialog is closed. The model's texts as the dialog opened are noted.
+    std::deque<std::function<void(knv::TReplaceModel&)>> replaceScripts;
+    std::vector<std::string> replaceOpened;
+    void ReplaceDialog(knv::TfrmMain& owner, knv::TReplaceModel& model) override;
 };
 
 // Records every status text the status line takes, in order, into the shared log.

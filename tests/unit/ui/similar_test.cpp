@@ -34,7 +34,7 @@ std::vector<std::string> Captions(const std::vector<TMenuItem*>& items) {
 
 TEST_F(FormTest, MenusHoldToolsAndTheChangeListItems) {
     EXPECT_EQ(Captions(form.MainMenu1.Items),
-              (std::vector<std::string>{"&File", "&Edit", "&Tools", "&Help"}));
+              (std::vector<std::string>{"&File", "&Edit", "&View", "&Tools", "&Help"}));
     EXPECT_EQ(Captions(form.mnuFile.Items),
               (std::vector<std::string>{"&Open...", "&Close", "-", "&Import Changes...",
                                         "&Export Changes...", "-", "E&xit"}));
