@@ -63,9 +63,9 @@ class BulkTest(test_app.ProgramTest):
         # Edit/Replace: focus starts in "Find what"; Enter presses Replace All; the dialog stays.
         self.app.key("ctrl+h")
         self.wait_box("Replace")
-        knvgui.wait_for(lambda: (self.snap().focused() or {}).get("class") == "Edit" or any(
-            c["focused"] for c in self.snap().box_children if c["class"] == "Edit"),
-            "the focus in Find what")
+        knvgui.wait_for(lambda: next((c for c in self.snap().box_children
+                                      if c["class"] == "Edit"), {}).get("focused"),
+                        "the focus in Find what")
         replace_all = self.box_child("Button", "Replace &All")
         self.assertIsNotNone(replace_all)
         self.assertFalse(replace_all["enabled"])  # nothing to find yet
