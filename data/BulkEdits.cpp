@@ -30,13 +30,17 @@ bool MatchesAt(std::string_view text, std::size_t pos, std::string_view find,
     return true;
 }
 
+// Whether a word goes on from byte a to byte b.
+bool SameWord(unsigned char a, unsigned char b) {
+    const TWordKind k = WordKind(a);
+    return k != TWordKind::Separator && k == WordKind(b);
+}
+
 // A match that begins or ends inside a word is no whole-word match.
 bool OnWordBounds(std::string_view text, std::size_t pos, std::size_t len) {
-    if (pos > 0 && IsWordChar(At(text, pos - 1)) && IsWordChar(At(text, pos))) return false;
+    if (pos > 0 && SameWord(At(text, pos - 1), At(text, pos))) return false;
     const std::size_t end = pos + len;
-    if (end < text.size() && IsWordChar(At(text, end - 1)) && IsWordChar(At(text, end)))
-        return false;
-    return true;
+    return end >= text.size() || !SameWord(At(text, end - 1), At(text, end));
 }
 
 } // namespace
@@ -85,7 +89,7 @@ std::string ChangeCase(std::string_view text, TCaseChange change) {
         const bool upper =
             change == TCaseChange::Upper || (change == TCaseChange::Title && !inWord);
         if (t.Letter[c]) ch = static_cast<char>(upper ? t.Upper[c] : t.Lower[c]);
-        inWord = t.Letter[c] || t.Digit[c];
+        inWord = WordKind(c) != TWordKind::Separator;
     }
     return out;
 }

@@ -16,7 +16,7 @@ namespace knv {
 struct TReplaceSpec {
     std::string Find, With;
     bool MatchCase = false;  // without it letters match as the list compares them, case ignored
-    bool WholeWords = false; // a match may not begin or end inside a word (IsWordChar)
+    bool WholeWords = false; // a match may not begin or end inside a word (WordKind)
 };
 
 // Every occurrence of spec.Find in text replaced by spec.With, left to right; the text after a
@@ -28,8 +28,8 @@ std::string ReplaceText(std::string_view text, const TReplaceSpec& spec);
 std::string TrimAndCollapseBlanks(std::string_view text);
 
 enum class TCaseChange { Upper, Lower, Title };
-// By the code page's letters; Title: a word's first character upper case when it is a letter,
-// the word's other letters lower case.
+// By the code page's letters; Title: the first character of each run of letters and digits upper
+// case when it is a letter, the run's other letters lower case ("1ST" becomes "1st").
 std::string ChangeCase(std::string_view text, TCaseChange change);
 
 struct TBulkOutcome {

@@ -20,7 +20,6 @@ TAnsiChars Build() {
         TCharFacts f;
         if (!SystemCharFacts(c, f)) continue;
         t.Letter[c] = f.letter;
-        t.Digit[c] = f.digit;
         t.Upper[c] = f.upper;
         t.Lower[c] = f.lower;
         if (!f.letter) continue;

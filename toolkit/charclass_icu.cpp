@@ -62,7 +62,6 @@ bool SystemCharFacts(unsigned char c, TCharFacts& facts) {
     UChar w;
     if (!ToChar(c, w)) return false;
     facts.letter = u_isalpha(w);
-    facts.digit = u_isdigit(w);
     facts.upper = MapCase(u_toupper(w), c);
     facts.lower = MapCase(u_tolower(w), c);
     return true;

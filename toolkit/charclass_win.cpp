@@ -39,7 +39,6 @@ bool SystemCharFacts(unsigned char c, TCharFacts& facts) {
     WORD type = 0;
     if (!GetStringTypeW(CT_CTYPE1, &w, 1, &type)) return false;
     facts.letter = (type & C1_ALPHA) != 0;
-    facts.digit = (type & C1_DIGIT) != 0;
     facts.upper = MapCase(w, LCMAP_UPPERCASE, c);
     facts.lower = MapCase(w, LCMAP_LOWERCASE, c);
     return true;

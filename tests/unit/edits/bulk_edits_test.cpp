@@ -46,9 +46,11 @@ TEST(ReplaceText, Cases) {
         {"abab", {"ab", "", false, false}, ""},
         {"Smith", {"", "X", false, false}, "Smith"},
         {"Smith", {"Smiths", "X", false, false}, "Smith"},
-        // Whole words: runs of letters and digits.
+        // Whole words: runs of letters and runs of digits.
         {"Bible Bibles bible", {"bible", "B", false, true}, "B Bibles B"},
         {"Census 1900 19001", {"1900", "X", false, true}, "Census X 19001"},
+        {"1900s 1900 Room12", {"1900", "X", false, true}, "Xs X Room12"},
+        {"Room12", {"room", "Hall ", false, true}, "Hall 12"},
         {"Fam.Bible Fam.", {"Fam.", "Family ", false, true}, "Family Bible Family "},
         {"Caf\xE9 Caf", {"Caf", "K", false, true}, "Caf\xE9 K"},
         {"aaa aa", {"aa", "X", false, true}, "aaa X"},
