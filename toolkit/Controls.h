@@ -190,6 +190,9 @@ class TMenuItem {
     std::string Caption; // "-" is a separator
     TShortCut ShortCut;
     bool Enabled = true;
+    // A check mark beside the item; a radio item shows it as a dot (one of a group is chosen).
+    bool Checked = false;
+    bool RadioItem = false;
     std::vector<TMenuItem*> Items; // sub-items, not owned
     std::function<void(TMenuItem* sender)> OnClick;
     void Click();

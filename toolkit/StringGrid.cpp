@@ -525,12 +525,21 @@ void TStringGrid::MouseDown(int col, int row, TShiftState shift) {
     if (onEditor) return; // the editor handles its own clicks
     // A click anywhere else on the grid ends the editor first, EditorMode staying on.
     if (editorShowing_) CloseEditor(true);
-    if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_ || IsFixed(col, row)) return;
+    if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) return;
+    if (row < fixedRows_ && col >= fixedCols_) {
+        if (OnHeadingClick) OnHeadingClick(this, col);
+        return;
+    }
+    if (IsFixed(col, row)) return;
     if (col == col_ && row == row_) {
         if (Options.Editing) LoadEditor(true);
         return;
     }
     MoveTo(col, row, MoveBy::Mouse, shift.Shift);
+}
+
+void TStringGrid::ColumnSizingStarted() {
+    if (Enabled() && editorShowing_) CloseEditor(true);
 }
 
 void TStringGrid::MouseWheel(int delta, int linesPerNotch) {

@@ -116,6 +116,9 @@ class TStringGrid : public TControl {
     std::function<void(TControl* sender, int col, int row, std::string& mask)> OnGetEditMask;
     std::function<void(TControl* sender, int col, int row, std::string& text)> OnGetEditText;
     std::function<void(TControl* sender, int col, int row, const std::string& text)> OnSetEditText;
+    // A left click on a heading (a fixed row's cell of a column that is not fixed), raised after
+    // the click has ended an open editor.
+    std::function<void(TControl* sender, int col)> OnHeadingClick;
 
     // --- Inputs from the user, through the platform or a test ---
     // Navigation keys, Enter, F2, Escape, Backspace, Delete; true when the grid handled it.
@@ -124,6 +127,9 @@ class TStringGrid : public TControl {
     void KeyChar(char ch);
     // A left click on a cell (fixed cells included: a heading or a row number).
     void MouseDown(int col, int row, TShiftState shift = {});
+    // A press on a column border in the heading row, which starts sizing the column: it ends an
+    // open editor as a click on the heading does, but it is no click on the heading.
+    void ColumnSizingStarted();
     // The user changed the editor's text (typing, paste, cut, Delete) to this text.
     void EditorTextChanged(std::string text, int selStart = -1);
     // The keyboard focus moved from the grid (or its editor) to another control.

@@ -89,10 +89,14 @@ void TfrmMain::BuildLayout() {
                      &mniFileExport, &N2,           &mniFileExit};
     mnuTools.Items = {&mniToolsSimilar};
     mnuHelp.Items = {&mniHelpHelp, &mniHelpAbout};
-    mnuEdit.Items = {&mniEditUndo, &mniEditRedo};
+    mnuEdit.Items = {&mniEditUndo, &mniEditRedo, &N3, &mniEditReplace, &mniEditTrim, &mnuEditCase};
+    mnuEditCase.Items = {&mniEditUpper, &mniEditLower, &mniEditTitle};
     mniEditUndo.Enabled = false;
     mniEditRedo.Enabled = false;
-    MainMenu1.Items = {&mnuFile, &mnuEdit, &mnuTools, &mnuHelp};
+    mnuView.Items = {&mniViewSortSource, &mniViewSortCount};
+    mniViewSortSource.RadioItem = mniViewSortCount.RadioItem = true;
+    mniViewSortSource.Checked = true;
+    MainMenu1.Items = {&mnuFile, &mnuEdit, &mnuView, &mnuTools, &mnuHelp};
     Menu = &MainMenu1;
 }
 
@@ -109,6 +113,13 @@ void TfrmMain::ConnectHandlers() {
     mniFileExport.OnClick = [this](TMenuItem* s) { mniFileExportClick(s); };
     mniEditUndo.OnClick = [this](TMenuItem* s) { mniEditUndoClick(s); };
     mniEditRedo.OnClick = [this](TMenuItem* s) { mniEditRedoClick(s); };
+    mniEditReplace.OnClick = [this](TMenuItem* s) { mniEditReplaceClick(s); };
+    mniEditTrim.OnClick = [this](TMenuItem* s) { mniEditTrimClick(s); };
+    for (TMenuItem* m : {&mniEditUpper, &mniEditLower, &mniEditTitle})
+        m->OnClick = [this](TMenuItem* s) { mniEditCaseClick(s); };
+    for (TMenuItem* m : {&mniViewSortSource, &mniViewSortCount})
+        m->OnClick = [this](TMenuItem* s) { mniViewSortClick(s); };
+    grdGrid.OnHeadingClick = [this](TControl* s, int c) { grdGridHeadingClick(s, c); };
     mniToolsSimilar.OnClick = [this](TMenuItem* s) { mniToolsSimilarClick(s); };
     btnSave.OnClick = [this](TControl* s) { btnSaveClick(s); };
     btnSearch.OnClick = [this](TControl* s) { btnSearchClick(s); };

@@ -9,6 +9,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/StringGrid.h"
 #include "ui/ModalSeam.h"
+#include "ui/ReplaceDialog.h"
 
 #include <functional>
 #include <string>
@@ -46,6 +47,16 @@ class TfrmMain : public TForm {
     TMenuItem mnuEdit{"mnuEdit", "&Edit"};
     TMenuItem mniEditUndo{"mniEditUndo", "&Undo", {'Z', true}};
     TMenuItem mniEditRedo{"mniEditRedo", "&Redo", {'Y', true}};
+    TMenuItem N3{"N3", "-"};
+    TMenuItem mniEditReplace{"mniEditReplace", "Re&place...", {'H', true}};
+    TMenuItem mniEditTrim{"mniEditTrim", "Trim and Collapse &Blanks"};
+    TMenuItem mnuEditCase{"mnuEditCase", "Change &Case"};
+    TMenuItem mniEditUpper{"mniEditUpper", "&UPPER CASE"};
+    TMenuItem mniEditLower{"mniEditLower", "&lower case"};
+    TMenuItem mniEditTitle{"mniEditTitle", "&Title Case"};
+    TMenuItem mnuView{"mnuView", "&View"};
+    TMenuItem mniViewSortSource{"mniViewSortSource", "Sort by &Source Text"};
+    TMenuItem mniViewSortCount{"mniViewSortCount", "Sort by &Count"};
     TMenuItem mnuTools{"mnuTools", "&Tools"};
     TMenuItem mniToolsSimilar{"mniToolsSimilar", "&Similar Sources..."};
     TMenuItem mnuHelp{"mnuHelp", "&Help"};
@@ -68,6 +79,12 @@ class TfrmMain : public TForm {
     static constexpr const char* VersionText = "v0.3";
     // The steps that changed new values, for Undo and Redo; emptied by Open, Close and Apply.
     TEditHistory History;
+    // The order of the grid's rows: the list's own order, or by count (most or fewest records
+    // first, ties in list order). Only the rows move; the list keeps its order. Kept across Open.
+    enum class TGridOrder { List, CountDown, CountUp };
+    TGridOrder GridOrder = TGridOrder::List;
+    // What the Replace dialog last held; it opens with it again.
+    TReplaceModel ReplaceModel;
 
     // --- Handlers ---
     void formCreate(TControl* sender);
@@ -83,6 +100,11 @@ class TfrmMain : public TForm {
     void mniToolsSimilarClick(TMenuItem* sender);
     void mniEditUndoClick(TMenuItem* sender);
     void mniEditRedoClick(TMenuItem* sender);
+    void mniEditReplaceClick(TMenuItem* sender);
+    void mniEditTrimClick(TMenuItem* sender);
+    void mniEditCaseClick(TMenuItem* sender);
+    void mniViewSortClick(TMenuItem* sender);
+    void grdGridHeadingClick(TControl* sender, int col);
     void btnSaveClick(TControl* sender);
     void btnSearchClick(TControl* sender);
     void btnClearResultsClick(TControl* sender);
@@ -122,6 +144,12 @@ class TfrmMain : public TForm {
     // The rows that show the step's entries take their values as they are now.
     void ShowValues(const std::vector<TValueChange>& step);
     void UpdateEditMenu();
+    // A transform of the rows shown, as one undo step; the status tells the outcome.
+    void TransformShownValues(const TTextTransform& transform, const std::string& command);
+    // Shows the rows in this order (the View menu follows) and makes row 1 current.
+    void SortGrid(TGridOrder order);
+    // GridEntries put in GridOrder.
+    void OrderGridEntries();
 
     // The About box's text, one CR LF after every line.
     static std::string AboutText();

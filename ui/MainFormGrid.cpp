@@ -62,6 +62,7 @@ void TfrmMain::FillRows() {
         if (SearchActive && !MatchAt(i)) continue;
         GridEntries.push_back(i);
     }
+    OrderGridEntries();
     const int n = static_cast<int>(GridEntries.size());
     // Row numbers, names and counts come from the list as the rows are painted. A new value is
     // the cell's own text, as it stood now or as typed since: only the rows that have one hold it.

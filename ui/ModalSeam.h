@@ -4,6 +4,7 @@
 #pragma once
 
 #include "toolkit/Dialogs.h"
+#include "ui/ReplaceDialog.h"
 
 #include <string>
 
@@ -42,6 +43,9 @@ class TModalSeam {
     // The Similar Sources dialog over the model, until the user closes it. A seam that offers
     // no such dialog returns at once.
     virtual void SimilarSources(TfrmMain& /*owner*/, TSimilarModel& /*model*/) {}
+    // The Replace dialog, modal over the window until the user closes it; each Replace All runs
+    // model.ReplaceAll(). A seam that offers no such dialog shows nothing.
+    virtual void ReplaceDialog(TfrmMain& /*owner*/, TReplaceModel& /*model*/) {}
 };
 
 // The seam of the real program: toolkit dialogs, shell services and the application object.

@@ -38,6 +38,9 @@ class TRealModalSeam final : public TModalSeam {
     void SimilarSources(TfrmMain& owner, TSimilarModel& model) override {
         ShowSimilarDialog(owner, model);
     }
+    void ReplaceDialog(TfrmMain& owner, TReplaceModel& model) override {
+        RunReplaceDialog(owner, model);
+    }
 };
 
 } // namespace

@@ -378,9 +378,12 @@ void FormWindow::OnNextDlgCtl(WPARAM w, bool direct) {
 }
 
 void FormWindow::OnInitMenuPopup() {
-    for (auto& [id, item] : menuIds_)
+    for (auto& [id, item] : menuIds_) {
         EnableMenuItem(menu_, static_cast<UINT>(id),
                        MF_BYCOMMAND | (item->Enabled ? MF_ENABLED : MF_GRAYED));
+        CheckMenuItem(menu_, static_cast<UINT>(id),
+                      MF_BYCOMMAND | (item->Checked ? MF_CHECKED : MF_UNCHECKED));
+    }
 }
 
 } // namespace knv::win32

@@ -454,8 +454,7 @@ LRESULT GridView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             sizingStartX_ = x;
             sizingStartWidth_ = grid_.ColWidthPx(border);
             SetCapture(hwnd_);
-            // A press on a heading border is still a click on the heading for the editor.
-            grid_.MouseDown(border, 0, s);
+            grid_.ColumnSizingStarted();
             return 0;
         }
         if (!HitTest(x, y, &col, &row)) col = row = -1;

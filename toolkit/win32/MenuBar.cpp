@@ -46,7 +46,16 @@ void AddItems(HMENU into, const std::vector<TMenuItem*>& items, int& nextId,
         }
         int id = nextId++;
         ids[id] = m;
-        AppendMenuA(into, MF_STRING | grey, static_cast<UINT_PTR>(id), text.c_str());
+        AppendMenuA(into, MF_STRING | grey | (m->Checked ? MF_CHECKED : 0),
+                    static_cast<UINT_PTR>(id), text.c_str());
+        if (m->RadioItem) {
+            // Shown with a dot instead of a tick when checked.
+            MENUITEMINFOA info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE;
+            info.fType = MFT_STRING | MFT_RADIOCHECK;
+            SetMenuItemInfoA(into, static_cast<UINT>(id), FALSE, &info);
+        }
     }
 }
 } // namespace

@@ -214,3 +214,45 @@ TEST(GridCells, EditableCells) {
 }
 
 } // namespace
+
+TEST(GridHeadings, AClickOnAHeadingIsReportedAfterTheEditorEnds) {
+    TStringGrid g(nullptr, "g");
+    g.SetColCount(4);
+    g.SetRowCount(5);
+    std::vector<std::string> events;
+    g.OnHeadingClick = [&](TControl*, int col) {
+        events.push_back("heading " + std::to_string(col));
+    };
+    g.OnSetEditText = [&](TControl*, int, int, const std::string& t) {
+        events.push_back("set " + t + (g.EditorMode() ? " (mode on)" : ""));
+    };
+    g.SetCol(3);
+    g.KeyChar('x'); // the editor opens on (3, 1)
+    ASSERT_TRUE(g.EditorShowing());
+    const struct {
+        int col, row;
+        std::vector<std::string> expected;
+    } clicks[] = {
+        {2, 0, {"set x (mode on)", "heading 2"}}, // the editor ends first
+        {1, 0, {"heading 1"}},
+        {0, 0, {}}, // the row-number column's heading is no heading of a column
+        {0, 2, {}}, // a row number
+        {4, 0, {}}, // outside the grid
+    };
+    for (const auto& c : clicks) {
+        events.clear();
+        g.MouseDown(c.col, c.row);
+        EXPECT_EQ(events, c.expected) << c.col << "," << c.row;
+    }
+    // Starting to size a column ends the editor too, but is no click on a heading.
+    g.KeyChar('y');
+    events.clear();
+    g.ColumnSizingStarted();
+    EXPECT_EQ(events, (std::vector<std::string>{"set y (mode on)"}));
+    EXPECT_FALSE(g.EditorShowing());
+    // A disabled grid takes no clicks.
+    g.SetEnabled(false);
+    events.clear();
+    g.MouseDown(2, 0);
+    EXPECT_TRUE(events.empty());
+}

@@ -41,6 +41,9 @@ struct FormFixture : ::testing::Test {
     TMenuItem file{"mnuFile", "&File"};
     TMenuItem open{"mniOpen", "&Open...", {'O', true}};
     TMenuItem help{"mniHelp", "&Help", {VK_F1, false}};
+    TMenuItem view{"mnuView", "&View"};
+    TMenuItem byText{"mniByText", "By &Text"};
+    TMenuItem byCount{"mniByCount", "By &Count"};
     TPanel top{&form, "pnlTop"};
     TPanel bottom{&form, "pnlBottom"};
     TLabel label{&top, "lblPath"};
@@ -69,7 +72,10 @@ struct FormFixture : ::testing::Test {
             }
         };
         file.Items = {&open, &help};
-        menu.Items = {&file};
+        view.Items = {&byText, &byCount};
+        byText.RadioItem = byCount.RadioItem = true;
+        byText.Checked = true;
+        menu.Items = {&file, &view};
         form.Menu = &menu;
         open.OnClick = [this](TMenuItem* m) { events.push_back("menu " + m->Name); };
         help.OnClick = open.OnClick;
@@ -237,6 +243,27 @@ TEST_F(FormFixture, MenuShortcutsRunBeforeTheFocusedControl) {
     GetMenuStringA(GetMenu(hwnd), GetMenuItemID(GetSubMenu(GetMenu(hwnd), 0), 0), text, sizeof text,
                    MF_BYCOMMAND);
     EXPECT_STREQ(text, "&Open...\tCtrl+O");
+}
+
+TEST_F(FormFixture, MenuShowsRadioChecksAsTheItemsSayWhenOpened) {
+    HMENU sub = GetSubMenu(GetMenu(hwnd), 1);
+    const auto state = [&](int pos) {
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_STATE;
+        GetMenuItemInfoA(sub, static_cast<UINT>(pos), TRUE, &info);
+        return std::string((info.fType & MFT_RADIOCHECK) ? "radio" : "tick") +
+               ((info.fState & MFS_CHECKED) ? " checked" : "");
+    };
+    EXPECT_EQ(state(0), "radio checked");
+    EXPECT_EQ(state(1), "radio");
+    byText.Checked = false;
+    byCount.Checked = true;
+    SendMessageA(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), 1);
+    EXPECT_EQ(state(0), "radio");
+    EXPECT_EQ(state(1), "radio checked");
+    // File/Open is a plain item.
+    EXPECT_EQ(0u, GetMenuState(GetSubMenu(GetMenu(hwnd), 0), 0, MF_BYPOSITION) & MF_CHECKED);
 }
 
 TEST_F(FormFixture, KeyPreviewSeesKeysFirstAndCanDropThem) {

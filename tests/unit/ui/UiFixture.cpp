@@ -189,6 +189,15 @@ bool ScriptedModal::OpenFileName(TfrmMain&, const std::string& title, const std:
     return AnswerFileDialog(openFiles, path);
 }
 
+void ScriptedModal::ReplaceDialog(TfrmMain&, TReplaceModel& model) {
+    replaceOpened.push_back(model.FindWhat + "|" + model.ReplaceWith);
+    if (log) log->push_back("replace dialog");
+    if (replaceScripts.empty()) return;
+    auto script = std::move(replaceScripts.front());
+    replaceScripts.pop_front();
+    script(model);
+}
+
 void StatusRecorder::PropertyChanged(TControl& c) {
     const std::string& t = static_cast<TStatusBar&>(c).SimpleText();
     if (t == last) return;

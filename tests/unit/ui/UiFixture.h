@@ -85,6 +85,11 @@ struct ScriptedModal : knv::TModalSeam {
     int similarShown = 0;
     std::function<void(knv::TSimilarModel&)> onSimilar;
     void SimilarSources(knv::TfrmMain& owner, knv::TSimilarModel& model) override;
+    // The Replace dialog: each opening runs the next script on the model (what the user enters
+    // and presses), then the dialog is closed. The model's texts as the dialog opened are noted.
+    std::deque<std::function<void(knv::TReplaceModel&)>> replaceScripts;
+    std::vector<std::string> replaceOpened;
+    void ReplaceDialog(knv::TfrmMain& owner, knv::TReplaceModel& model) override;
 };
 
 // Records every status text the status line takes, in order, into the shared log.

@@ -51,6 +51,8 @@ Seen Look(const TSimilarModel& m) {
 } // namespace
 
 TEST_F(FormTest, ToolsHoldsSimilarSourcesOnly) {
+    EXPECT_EQ(Captions(form.MainMenu1.Items),
+              (std::vector<std::string>{"&File", "&Edit", "&View", "&Tools", "&Help"}));
     EXPECT_EQ(Captions(form.mnuTools.Items), (std::vector<std::string>{"&Similar Sources..."}));
     EXPECT_TRUE(form.mniToolsSimilar.ShortCut.IsNone());
     // Without data nothing opens.

@@ -1,0 +1,151 @@
+// The transforms read the code page's letters from the system's table (AnsiChars), so they cost
+// one lookup per character.
+#include "data/BulkEdits.h"
+
+#include "data/SourceEdits.h"
+#include "toolkit/CharClass.h"
+#include "toolkit/Trim.h"
+
+#include <utility>
+#include <vector>
+
+namespace knv {
+
+namespace {
+
+bool IsBlank(unsigned char c) {
+    return c <= 32;
+}
+
+unsigned char At(std::string_view s, std::size_t i) {
+    return static_cast<unsigned char>(s[i]);
+}
+
+// Whether find stands at text[pos], byte for byte or with letters folded.
+bool MatchesAt(std::string_view text, std::size_t pos, std::string_view find,
+               const TAnsiChars* fold) {
+    if (!fold) return text.compare(pos, find.size(), find) == 0;
+    for (std::size_t k = 0; k < find.size(); ++k)
+        if (fold->Fold[At(text, pos + k)] != fold->Fold[At(find, k)]) return false;
+    return true;
+}
+
+// Whether a word goes on from byte a to byte b.
+bool SameWord(unsigned char a, unsigned char b) {
+    const TWordKind k = WordKind(a);
+    return k != TWordKind::Separator && k == WordKind(b);
+}
+
+// A match that begins or ends inside a word is no whole-word match.
+bool OnWordBounds(std::string_view text, std::size_t pos, std::size_t len) {
+    if (pos > 0 && SameWord(At(text, pos - 1), At(text, pos))) return false;
+    const std::size_t end = pos + len;
+    return end >= text.size() || !SameWord(At(text, end - 1), At(text, end));
+}
+
+} // namespace
+
+std::string ReplaceText(std::string_view text, const TReplaceSpec& spec) {
+    const std::string_view find = spec.Find;
+    if (find.empty() || find.size() > text.size()) return std::string(text);
+    const TAnsiChars* fold = spec.MatchCase ? nullptr : &AnsiChars();
+    std::string out;
+    std::size_t copied = 0, pos = 0;
+    while (pos + find.size() <= text.size()) {
+        if (MatchesAt(text, pos, find, fold) &&
+            (!spec.WholeWords || OnWordBounds(text, pos, find.size()))) {
+            out.append(text, copied, pos - copied).append(spec.With);
+            pos += find.size();
+            copied = pos;
+        } else {
+            ++pos;
+        }
+    }
+    if (copied == 0) return std::string(text);
+    out.append(text, copied, std::string_view::npos);
+    return out;
+}
+
+std::string TrimAndCollapseBlanks(std::string_view text) {
+    const std::string_view t = TrimControls(text);
+    std::string out;
+    out.reserve(t.size());
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (!IsBlank(At(t, i))) {
+            out += t[i];
+        } else if (!IsBlank(At(t, i - 1))) { // t neither starts nor ends with a blank
+            out += ' ';
+        }
+    }
+    return out;
+}
+
+std::string ChangeCase(std::string_view text, TCaseChange change) {
+    const TAnsiChars& t = AnsiChars();
+    std::string out(text);
+    bool inWord = false;
+    for (char& ch : out) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool upper =
+            change == TCaseChange::Upper || (change == TCaseChange::Title && !inWord);
+        if (t.Letter[c]) ch = static_cast<char>(upper ? t.Upper[c] : t.Lower[c]);
+        inWord = WordKind(c) != TWordKind::Separator;
+    }
+    return out;
+}
+
+TBulkOutcome TransformValues(TStringListEx& list, std::span<const int> entries,
+                             const TTextTransform& transform, TEditStep* step) {
+    TBulkOutcome outcome;
+    // Every result first: running out of memory here leaves the list untouched.
+    std::vector<std::pair<int, std::string>> values;
+    for (const int i : entries) {
+        if (i < 0 || i >= list.Count()) continue;
+        std::string_view name, value;
+        std::string ownName, ownValue;
+        if (!list.EntryParts(i, name, value)) {
+            ownName = list.EntryName(i);
+            ownValue = list.EntryValue(i);
+            name = ownName;
+            value = ownValue;
+        }
+        const std::string_view set = TrimControls(value);
+        const std::string_view current = set.empty() ? name : set;
+        const std::string result = transform(current);
+        if (result == current) continue;
+        const std::string_view trimmed = TrimControls(result);
+        if (result == name || trimmed.empty() || trimmed == name) {
+            // The entry writes its name again: a value is cleared, an unset one stays unset.
+            if (!set.empty()) values.emplace_back(i, std::string());
+        } else if (trimmed.size() > NewValueLength) {
+            ++outcome.TooLong;
+        } else if (trimmed != set) {
+            values.emplace_back(i, MakeNewValue(trimmed));
+        }
+    }
+    std::vector<std::string> before;
+    before.reserve(values.size());
+    for (const auto& [i, v] : values) {
+        if (step) step->Note(i);
+        before.push_back(list.EntryValue(i));
+    }
+    std::size_t done = 0;
+    try {
+        for (; done < values.size(); ++done)
+            list.SetEntryValue(values[done].first, values[done].second);
+    } catch (...) {
+        while (done-- > 0)
+            list.SetEntryValue(values[done].first, before[done]);
+        throw;
+    }
+    outcome.Changed = static_cast<int>(values.size());
+    return outcome;
+}
+
+std::string BulkOutcomeText(const TBulkOutcome& outcome) {
+    std::string text = std::to_string(outcome.Changed) + " New Values Changed";
+    if (outcome.TooLong > 0) text += ", " + std::to_string(outcome.TooLong) + " Too Long";
+    return text + ".";
+}
+
+} // namespace knv

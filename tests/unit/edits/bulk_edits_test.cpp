@@ -1,0 +1,229 @@
+// The bulk transforms on texts (replace, blanks, case, with cp1252 letters) and what
+// TransformValues makes of their results for a set of entries.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "EditsFixture.h"
+#include "data/BulkEdits.h"
+
+using namespace knv;
+using namespace knv::test;
+
+TEST(ReplaceText, Cases) {
+    const struct {
+        const char* text;
+        TReplaceSpec spec;
+        const char* expected;
+    } cases[] = {
+        {"Fam. Bible", {"Fam.", "Family", false, false}, "Family Bible"},
+        {"fam. bible, FAM. BIBLE", {"Fam.", "Family", false, false}, "Family bible, Family BIBLE"},
+        {"fam. bible", {"Fam.", "Family", true, false}, "fam. bible"},
+        {"Fam. Bible, fam.", {"fam.", "F", true, false}, "Fam. Bible, F"},
+        // Letters of cp1252 beyond ASCII match their other case, accents still count.
+        {"Caf\xE9 CAF\xC9 Cafe", {"caf\xE9", "X", false, false}, "X X Cafe"},
+        {"\xFF\x9F", {"\xFF", "y", false, false}, "yy"},
+        {"\xDC"
+         "ber \xFC"
+         "ber",
+         {"\xFC"
+          "BER",
+          "over", false, false},
+         "over over"},
+        {"\xDC"
+         "ber \xFC"
+         "ber",
+         {"\xFC"
+          "ber",
+          "over", true, false},
+         "\xDC"
+         "ber over"},
+        // Left to right, no overlaps, the replacement is not searched again.
+        {"aaaa", {"aa", "X", false, false}, "XX"},
+        {"aaa", {"aa", "X", false, false}, "Xa"},
+        {"aa", {"a", "aa", false, false}, "aaaa"},
+        {"abab", {"ab", "", false, false}, ""},
+        {"Smith", {"", "X", false, false}, "Smith"},
+        {"Smith", {"Smiths", "X", false, false}, "Smith"},
+        // Whole words: runs of letters and runs of digits.
+        {"Bible Bibles bible", {"bible", "B", false, true}, "B Bibles B"},
+        {"Census 1900 19001", {"1900", "X", false, true}, "Census X 19001"},
+        {"1900s 1900 Room12", {"1900", "X", false, true}, "Xs X Room12"},
+        {"Room12", {"room", "Hall ", false, true}, "Hall 12"},
+        {"Fam.Bible Fam.", {"Fam.", "Family ", false, true}, "Family Bible Family "},
+        {"Caf\xE9 Caf", {"Caf", "K", false, true}, "Caf\xE9 K"},
+        {"aaa aa", {"aa", "X", false, true}, "aaa X"},
+        {"St. John's", {"s", "S", true, true}, "St. John'S"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.spec.Find);
+        EXPECT_EQ(ReplaceText(c.text, c.spec), c.expected);
+    }
+}
+
+TEST(TrimAndCollapseBlanks, Cases) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"  Family   Bible  ", "Family Bible"},
+        {"\t\x01"
+         "Family\x02\x1F Bible\r\n",
+         "Family Bible"},
+        {"Family Bible", "Family Bible"},
+        {"   ", ""},
+        {"", ""},
+        {"a\xA0"
+         "b",
+         "a\xA0"
+         "b"}, // a no-break space (code 160) is no blank here
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TrimAndCollapseBlanks(c.text), c.expected) << c.text;
+}
+
+TEST(ChangeCase, Cases) {
+    const struct {
+        const char* text;
+        TCaseChange change;
+        const char* expected;
+    } cases[] = {
+        {"Caf\xE9 \xFF"
+         "et 1st",
+         TCaseChange::Upper,
+         "CAF\xC9 \x9F"
+         "ET 1ST"},
+        {"CAF\xC9 \x9F"
+         "ET \xDC"
+         "BER",
+         TCaseChange::Lower,
+         "caf\xE9 \xFF"
+         "et \xFC"
+         "ber"},
+        {"o'BRIEN fam. BIBLE 1ST \xE9"
+         "glise-saint",
+         TCaseChange::Title,
+         "O'Brien Fam. Bible 1st \xC9"
+         "glise-Saint"},
+        // No single byte for the other case in cp1252: the letter stays.
+        {"stra\xDF"
+         "e \xB5",
+         TCaseChange::Upper,
+         "STRA\xDF"
+         "E \xB5"},
+        {"", TCaseChange::Title, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChangeCase(c.text, c.change), c.expected) << c.text;
+}
+
+namespace {
+
+std::vector<std::string> Values(const TStringListEx& list) {
+    std::vector<std::string> v;
+    for (int i = 0; i < list.Count(); ++i)
+        v.push_back(list.EntryValue(i));
+    return v;
+}
+
+std::string Upper(std::string_view t) {
+    return ChangeCase(t, TCaseChange::Upper);
+}
+
+} // namespace
+
+TEST(TransformValues, WhatEachEntryBecomes) {
+    const std::string len59(59, 'x');
+    const std::string len60(60, 'x');
+    const struct {
+        const char* what;
+        std::string name, value;
+        TTextTransform transform;
+        std::string expected; // the value after
+        int changed, tooLong;
+    } cases[] = {
+        {"unset: from the name", "Smith", "", Upper, MakeNewValue("SMITH"), 1, 0},
+        {"set: from the trimmed value", "Smith", MakeNewValue("  jones"), Upper,
+         MakeNewValue("JONES"), 1, 0},
+        {"already so", "SMITH", "", Upper, "", 0, 0},
+        {"set value already so", "smith", MakeNewValue("JONES"), Upper, MakeNewValue("JONES"), 0,
+         0},
+        {"back to the name clears", "SMITH", MakeNewValue("smith"), Upper, "", 1, 0},
+        {"blank result clears", "Smith", MakeNewValue("Jones"),
+         [](std::string_view) { return std::string("  "); }, "", 1, 0},
+        {"blank result of an unset entry", "Smith", "",
+         [](std::string_view) { return std::string(); }, "", 0, 0},
+        {"blanks at the ends only", "Smith", MakeNewValue("Jones"),
+         [](std::string_view t) { return " " + std::string(t) + " "; }, MakeNewValue("Jones"), 0,
+         0},
+        {"trimmed result stored", "Smith", "",
+         [](std::string_view) { return std::string("  Jones "); }, MakeNewValue("Jones"), 1, 0},
+        {"name with blanks trimmed", "  Smith  Jones ", "",
+         [](std::string_view t) { return TrimAndCollapseBlanks(t); }, MakeNewValue("Smith Jones"),
+         1, 0},
+        {"60 characters", "x", "", [&](std::string_view) { return len60; }, len60, 1, 0},
+        {"61 characters", "x", MakeNewValue(len59),
+         [&](std::string_view t) { return std::string(t) + "yy"; }, MakeNewValue(len59), 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TStringListEx list;
+        FillSources(list, {c.name});
+        if (!c.value.empty()) SetValue(list, 0, c.value);
+        const int entries[] = {0};
+        const TBulkOutcome r = TransformValues(list, entries, c.transform);
+        EXPECT_EQ(list.EntryValue(0), c.expected);
+        EXPECT_EQ(list.EntryName(0), c.name);
+        EXPECT_EQ(r.Changed, c.changed);
+        EXPECT_EQ(r.TooLong, c.tooLong);
+    }
+}
+
+TEST(TransformValues, OnlyTheGivenEntriesOneStepThatUndoes) {
+    TStringListEx list;
+    FillSources(list, {"a", "b", "c", "d"});
+    SetValue(list, 3, MakeNewValue("dd"));
+    const int entries[] = {1, 3};
+    TEditStep step(list);
+    const TBulkOutcome r = TransformValues(list, entries, Upper, &step);
+    EXPECT_EQ(r.Changed, 2);
+    EXPECT_EQ(Values(list),
+              (std::vector<std::string>{"", MakeNewValue("B"), "", MakeNewValue("DD")}));
+    TEditHistory history;
+    history.Add(step.Take());
+    history.Undo(list);
+    EXPECT_EQ(Values(list), (std::vector<std::string>{"", "", "", MakeNewValue("dd")}));
+    history.Redo(list);
+    EXPECT_EQ(Values(list),
+              (std::vector<std::string>{"", MakeNewValue("B"), "", MakeNewValue("DD")}));
+}
+
+TEST(TransformValues, OutOfMemoryStoresNothing) {
+    for (const bool lengthError : {false, true}) {
+        TStringListEx list;
+        FillSources(list, {"a", "b", "c"});
+        const int entries[] = {0, 1, 2};
+        int calls = 0;
+        const TTextTransform failing = [&](std::string_view t) {
+            if (++calls == 3) {
+                if (lengthError) throw std::length_error("too long");
+                throw std::bad_alloc();
+            }
+            return Upper(t);
+        };
+        TEditStep step(list);
+        if (lengthError)
+            EXPECT_THROW(TransformValues(list, entries, failing, &step), std::length_error);
+        else
+            EXPECT_THROW(TransformValues(list, entries, failing, &step), std::bad_alloc);
+        EXPECT_EQ(Values(list), (std::vector<std::string>{"", "", ""}));
+        EXPECT_TRUE(step.Take().empty());
+    }
+}
+
+TEST(BulkOutcomeText, Wording) {
+    EXPECT_EQ(BulkOutcomeText({0, 0}), "0 New Values Changed.");
+    EXPECT_EQ(BulkOutcomeText({1, 0}), "1 New Values Changed.");
+    EXPECT_EQ(BulkOutcomeText({12, 3}), "12 New Values Changed, 3 Too Long.");
+}
