@@ -144,6 +144,8 @@ class TfrmMain : public TForm {
     // The rows that show the step's entries take their values as they are now.
     void ShowValues(const std::vector<TValueChange>& step);
     void UpdateEditMenu();
+    // Undo (or Redo) of the last step, after the commit of an open editor.
+    void RunHistory(bool undo);
     // A transform of the rows shown, as one undo step; the status tells the outcome.
     void TransformShownValues(const TTextTransform& transform, const std::string& command);
     // Shows the rows in this order (the View menu follows) and makes row 1 current.

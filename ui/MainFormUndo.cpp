@@ -41,34 +41,28 @@ void TfrmMain::ShowValues(const std::vector<TValueChange>& step) {
     }
 }
 
-void TfrmMain::mniEditUndoClick(TMenuItem*) {
+void TfrmMain::RunHistory(bool undo) {
     if (NoData()) return;
     CommitEditor();
-    if (!History.CanUndo()) return;
+    if (undo ? !History.CanUndo() : !History.CanRedo()) return;
     std::size_t n;
     {
         TBusyCursor busy;
-        const std::vector<TValueChange>& step = History.Undo(SourceList);
+        const std::vector<TValueChange>& step =
+            undo ? History.Undo(SourceList) : History.Redo(SourceList);
         n = step.size();
         ShowValues(step);
     }
     UpdateEditMenu();
-    StatusBar1.SetSimpleText(std::to_string(n) + " Changes Undone.");
+    StatusBar1.SetSimpleText(std::to_string(n) + (undo ? " Changes Undone." : " Changes Redone."));
+}
+
+void TfrmMain::mniEditUndoClick(TMenuItem*) {
+    RunHistory(true);
 }
 
 void TfrmMain::mniEditRedoClick(TMenuItem*) {
-    if (NoData()) return;
-    CommitEditor();
-    if (!History.CanRedo()) return;
-    std::size_t n;
-    {
-        TBusyCursor busy;
-        const std::vector<TValueChange>& step = History.Redo(SourceList);
-        n = step.size();
-        ShowValues(step);
-    }
-    UpdateEditMenu();
-    StatusBar1.SetSimpleText(std::to_string(n) + " Changes Redone.");
+    RunHistory(false);
 }
 
 } // namespace knv
