@@ -22,33 +22,33 @@ namespace {
 constexpr std::int64_t Records = 1'000'000;
 
 struct TData {
-    TDeathList deaths;
+    std::string bytes;              // the generated file
     std::vector<std::string> names; // distinct exact source texts, sorted
 };
 
 const TData& Data() {
     static const TData data = [] {
         TData d;
-        const std::string bytes = gen::GenerateDeathFile({Records, 100'000, 7, 0});
-        std::unordered_map<std::string_view, int> seen;
-        d.deaths.Reserve(static_cast<int>(Records));
+        d.bytes = gen::GenerateDeathFile({Records, 100'000, 7, 0});
+        std::unordered_map<std::string, int> seen;
         for (std::int64_t n = 0; n < Records; ++n) {
-            TKNVDeath death;
-            std::memcpy(&death.Rec, bytes.data() + n * DeathRecordSize, DeathRecordSize);
-            death.Kind = Classify(death.Rec);
-            death.RecNo = static_cast<std::int32_t>(n);
-            d.deaths.Add(death);
-        }
-        for (int r = 0; r < d.deaths.Count(); ++r) {
-            const TKNVDeath& death = d.deaths.Item(r);
-            if (death.Kind == KindSource) seen.emplace(SourceText(death.Rec), 0);
+            TDeathRecord rec;
+            std::memcpy(&rec, d.bytes.data() + n * DeathRecordSize, DeathRecordSize);
+            if (Classify(rec) == KindSource) seen.emplace(SourceText(rec), 0);
         }
         for (const auto& [text, unused] : seen)
-            d.names.emplace_back(text);
+            d.names.push_back(text);
         std::sort(d.names.begin(), d.names.end());
         return d;
     }();
     return data;
+}
+
+// The records as read, into deaths (emptied first).
+void LoadRecords(TDeathList& deaths) {
+    deaths.Clear();
+    deaths.Reserve(static_cast<int>(Records));
+    deaths.AddImages(Data().bytes.data(), static_cast<std::size_t>(Records), 0);
 }
 
 // The source list as a load leaves it, with `edits` set values spread over it. Every 50th
@@ -71,13 +71,13 @@ TStringListEx MakeSources(int edits) {
     return list;
 }
 
-// Both benchmarks copy the records before each timed step, so both start with the same caches.
+// Both benchmarks load the records afresh before each timed step, so both start alike.
 void BM_Floor_OnePassOneName(benchmark::State& state) {
     const std::string& name = Data().names[Data().names.size() / 2];
     TDeathList deaths;
     for (auto _ : state) {
         state.PauseTiming();
-        deaths = Data().deaths;
+        LoadRecords(deaths);
         state.ResumeTiming();
         ReplaceSourceText(deaths, name, "Edited source");
         benchmark::ClobberMemory();
@@ -89,7 +89,7 @@ void BM_Apply(benchmark::State& state) {
     TDeathList deaths;
     for (auto _ : state) {
         state.PauseTiming();
-        deaths = Data().deaths;
+        LoadRecords(deaths);
         state.ResumeTiming();
         ApplyChanges(sources, deaths);
         benchmark::ClobberMemory();
