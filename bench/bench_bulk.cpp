@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::int64_t Records = 1'000'000;
 // Found in most texts, in either case: nearly every entry gets a new value.
-const TReplaceSpec Spec{"a", "4", false, false};
+const TReplaceRequest Request{"a", "4", false, false};
 
 const fs::path& Folder() {
     static const fs::path dir = [] {
@@ -82,7 +82,7 @@ void BM_ReplaceAll(benchmark::State& state) {
     for (auto _ : state) {
         TEditStep step(l.sources);
         const TBulkOutcome r = TransformValues(
-            l.sources, l.rows, [](std::string_view t) { return ReplaceText(t, Spec); }, &step);
+            l.sources, l.rows, [](std::string_view t) { return ReplaceText(t, Request); }, &step);
         std::vector<TValueChange> kept = step.Take();
         changed = r.Changed;
         benchmark::DoNotOptimize(kept.data());

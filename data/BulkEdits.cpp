@@ -45,16 +45,16 @@ bool OnWordBounds(std::string_view text, std::size_t pos, std::size_t len) {
 
 } // namespace
 
-std::string ReplaceText(std::string_view text, const TReplaceSpec& spec) {
-    const std::string_view find = spec.Find;
+std::string ReplaceText(std::string_view text, const TReplaceRequest& request) {
+    const std::string_view find = request.Find;
     if (find.empty() || find.size() > text.size()) return std::string(text);
-    const TAnsiChars* fold = spec.MatchCase ? nullptr : &AnsiChars();
+    const TAnsiChars* fold = request.MatchCase ? nullptr : &AnsiChars();
     std::string out;
     std::size_t copied = 0, pos = 0;
     while (pos + find.size() <= text.size()) {
         if (MatchesAt(text, pos, find, fold) &&
-            (!spec.WholeWords || OnWordBounds(text, pos, find.size()))) {
-            out.append(text, copied, pos - copied).append(spec.With);
+            (!request.WholeWords || OnWordBounds(text, pos, find.size()))) {
+            out.append(text, copied, pos - copied).append(request.With);
             pos += find.size();
             copied = pos;
         } else {

@@ -13,16 +13,16 @@
 
 namespace knv {
 
-struct TReplaceSpec {
+struct TReplaceRequest {
     std::string Find, With;
     bool MatchCase = false;  // without it letters match as the list compares them, case ignored
     bool WholeWords = false; // a match may not begin or end inside a word (WordKind)
 };
 
-// Every occurrence of spec.Find in text replaced by spec.With, left to right; the text after a
-// replacement is searched on from the end of the occurrence, the replacement itself never. An
+// Every occurrence of request.Find in text replaced by request.With, left to right; the text after
+// a replacement is searched on from the end of the occurrence, the replacement itself never. An
 // empty Find finds nothing.
-std::string ReplaceText(std::string_view text, const TReplaceSpec& spec);
+std::string ReplaceText(std::string_view text, const TReplaceRequest& request);
 
 // Blanks (codes 0 to 32) removed at both ends; each inner run of them becomes one blank.
 std::string TrimAndCollapseBlanks(std::string_view text);

@@ -44,8 +44,8 @@ void TfrmMain::TransformShownValues(const TTextTransform& transform, const std::
 void TfrmMain::mniEditReplaceClick(TMenuItem*) {
     if (NoData() || !grdGrid.Enabled()) return;
     CommitEditor();
-    ReplaceModel.OnReplaceAll = [this](const TReplaceSpec& spec) {
-        TransformShownValues([&spec](std::string_view t) { return ReplaceText(t, spec); },
+    ReplaceModel.OnReplaceAll = [this](const TReplaceRequest& request) {
+        TransformShownValues([&request](std::string_view t) { return ReplaceText(t, request); },
                              "Replace");
     };
     modal_.ReplaceDialog(*this, ReplaceModel);

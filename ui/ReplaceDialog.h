@@ -17,13 +17,13 @@ class TReplaceModel {
 
     // Replace All is enabled while there is something to find.
     bool CanReplaceAll() const { return !FindWhat.empty(); }
-    TReplaceSpec Spec() const { return {FindWhat, ReplaceWith, MatchCase, WholeWords}; }
-    // Runs OnReplaceAll with the current spec when it can; the dialog stays open either way.
+    TReplaceRequest Request() const { return {FindWhat, ReplaceWith, MatchCase, WholeWords}; }
+    // Runs OnReplaceAll with the current request when it can; the dialog stays open either way.
     void ReplaceAll() {
-        if (CanReplaceAll() && OnReplaceAll) OnReplaceAll(Spec());
+        if (CanReplaceAll() && OnReplaceAll) OnReplaceAll(Request());
     }
     // Set by the window while the dialog is open.
-    std::function<void(const TReplaceSpec&)> OnReplaceAll;
+    std::function<void(const TReplaceRequest&)> OnReplaceAll;
 };
 
 class TfrmMain;

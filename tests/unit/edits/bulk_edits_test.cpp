@@ -14,7 +14,7 @@ using namespace knv::test;
 TEST(ReplaceText, Cases) {
     const struct {
         const char* text;
-        TReplaceSpec spec;
+        TReplaceRequest request;
         const char* expected;
     } cases[] = {
         {"Fam. Bible", {"Fam.", "Family", false, false}, "Family Bible"},
@@ -57,8 +57,8 @@ TEST(ReplaceText, Cases) {
         {"St. John's", {"s", "S", true, true}, "St. John'S"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " / " + c.spec.Find);
-        EXPECT_EQ(ReplaceText(c.text, c.spec), c.expected);
+        SCOPED_TRACE(std::string(c.text) + " / " + c.request.Find);
+        EXPECT_EQ(ReplaceText(c.text, c.request), c.expected);
     }
 }
 
