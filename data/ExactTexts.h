@@ -41,6 +41,7 @@ class TExactTexts final : public TTextSource {
     void AddTo(TStringListEx& sources);
 
     std::string_view TextAt(std::size_t k) const override { return Line(k).key.Text(); }
+    void Prefetch(std::size_t k) const override { __builtin_prefetch(&Line(k)); }
 
   private:
     struct alignas(64) TLine {

@@ -31,18 +31,6 @@ namespace knv {
 
 namespace {
 
-// A text's sort key, by its place in its part's key buffer, with the eight key bytes that the sort
-// compares at the current depth.
-struct TKeyed {
-    std::uint64_t chunk;
-    const char* key;    // set once every key is made and the key buffers stay where they are
-    std::uint32_t tail; // key bytes left from the depth: 0 to 8, or 9 for more than 8
-    std::uint32_t text;
-    std::uint32_t at; // where the key is in its part's key buffer
-    std::uint16_t size;
-    std::uint16_t same; // 1: the key equals the one before it in sorted order
-};
-
 // The key bytes from `from` on, eight of them and zero past size, the first in the highest place:
 // one integer compare orders them as memcmp would. A copy of a fixed size, or a short loop, needs
 // no call to the C library.
@@ -58,37 +46,69 @@ std::uint64_t ChunkAt(const char* key, std::size_t size, std::size_t from) {
     return chunk;
 }
 
+// A text's sort key, by its place in its part's key buffer, with the sixteen key bytes that the
+// sort compares at the current depth.
+struct TKeyed {
+    std::uint64_t high, low; // key bytes depth to depth + 7, and the eight after them
+    const char* key;         // set once every key is made and the key buffers stay where they are
+    std::uint32_t text;
+    std::uint32_t at; // where the key is in its part's key buffer
+    std::uint16_t size;
+    std::uint8_t tail; // key bytes left from the depth: 0 to 16, or 17 for more than 16
+    std::uint8_t same; // 1: the key equals the one before it in sorted order
+
+    bool SameBytes(const TKeyed& o) const {
+        return high == o.high && low == o.low && tail == o.tail;
+    }
+    // Reads the sixteen bytes from depth on.
+    void Load(std::size_t depth) {
+        high = ChunkAt(key, size, depth);
+        low = ChunkAt(key, size, depth + 8);
+        const std::size_t left = size > depth ? size - depth : 0;
+        tail = static_cast<std::uint8_t>(std::min<std::size_t>(left, 17));
+    }
+};
+constexpr std::uint8_t MoreThanSixteen = 17;
+
 // Orders [from, to) by key bytes from depth on, ties by text index, and marks each key that
-// equals the one before it. Sort keys of similar texts share long prefixes; comparing eight bytes
-// at a time, held next to the index, keeps each comparison one integer compare instead of a walk
-// through both keys.
-void SortByKey(std::span<TKeyed> keyed, std::size_t from, std::size_t to, std::size_t depth) {
+// equals the one before it. Sort keys of similar texts share long prefixes; comparing sixteen
+// bytes at a time, held next to the index, keeps each comparison two integer compares instead of
+// a walk through both keys. A range already in text order (inTextOrder) that shares its next
+// sixteen key bytes keeps that order: it goes on to the following sixteen without a sort.
+void SortByKey(std::span<TKeyed> keyed, std::size_t from, std::size_t to, std::size_t depth,
+               bool inTextOrder) {
     if (to - from < 2) {
         if (to > from) keyed[from].same = 0;
         return;
     }
-    for (std::size_t i = from; i < to; ++i) {
-        TKeyed& k = keyed[i];
-        std::size_t left = k.size > depth ? k.size - depth : 0;
-        k.chunk = ChunkAt(k.key, k.size, depth);
-        k.tail = static_cast<std::uint32_t>(std::min<std::size_t>(left, 9));
+    bool alike = true;
+    for (;; depth += 16) {
+        const TKeyed& lead = keyed[from];
+        for (std::size_t i = from; i < to; ++i) {
+            // Past the first sort the keys are read out of their buffers' order: fetch ahead.
+            if (i + 8 < to) __builtin_prefetch(keyed[i + 8].key + depth);
+            keyed[i].Load(depth);
+            alike = alike && keyed[i].SameBytes(lead);
+        }
+        if (!inTextOrder || !alike || lead.tail != MoreThanSixteen) break;
     }
-    std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(from),
-              keyed.begin() + static_cast<std::ptrdiff_t>(to),
-              [](const TKeyed& a, const TKeyed& b) {
-                  if (a.chunk != b.chunk) return a.chunk < b.chunk;
-                  if (a.tail != b.tail) return a.tail < b.tail;
-                  return a.text < b.text;
-              });
+    if (!inTextOrder || !alike)
+        std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(from),
+                  keyed.begin() + static_cast<std::ptrdiff_t>(to),
+                  [](const TKeyed& a, const TKeyed& b) {
+                      if (a.high != b.high) return a.high < b.high;
+                      if (a.low != b.low) return a.low < b.low;
+                      if (a.tail != b.tail) return a.tail < b.tail;
+                      return a.text < b.text;
+                  });
     for (std::size_t run = from; run < to;) {
         std::size_t end = run + 1;
-        while (end < to && keyed[end].chunk == keyed[run].chunk &&
-               keyed[end].tail == keyed[run].tail)
+        while (end < to && keyed[end].SameBytes(keyed[run]))
             ++end;
-        if (keyed[run].tail == 9) {
-            SortByKey(keyed, run, end, depth + 8);
+        if (keyed[run].tail == MoreThanSixteen) {
+            SortByKey(keyed, run, end, depth + 16, true);
         } else {
-            // Equal chunks that end the key are equal keys, already in text order.
+            // Equal bytes that end the key are equal keys, already in text order.
             for (std::size_t i = run; i < end; ++i)
                 keyed[i].same = i > run ? 1 : 0;
         }
@@ -196,9 +216,9 @@ struct TLocaleGrouper::TState {
             AppendLocaleSortKey(withSuffix(text), matchCase, part.arena);
             const std::size_t size = part.arena.size() - at;
             if (size > 0xFFFF) throw std::length_error("sort key too long");
-            part.keyed.push_back(TKeyed{0, nullptr, 0, static_cast<std::uint32_t>(k),
+            part.keyed.push_back(TKeyed{0, 0, nullptr, static_cast<std::uint32_t>(k),
                                         static_cast<std::uint32_t>(at),
-                                        static_cast<std::uint16_t>(size), 0});
+                                        static_cast<std::uint16_t>(size), 0, 0});
         }
     }
 };
@@ -275,7 +295,7 @@ std::vector<TLocaleGroup> TLocaleGrouper::Finish(std::span<const std::int32_t> c
         keys += p.keyed.size();
         for (TKeyed& k : p.keyed) {
             k.key = p.arena.data() + k.at;
-            k.chunk = ChunkAt(k.key, k.size, 0);
+            k.high = ChunkAt(k.key, k.size, 0);
         }
     }
     std::vector<std::uint64_t> bounds; // a range holds the chunks above one bound up to the next
@@ -285,7 +305,7 @@ std::vector<TLocaleGroup> TLocaleGrouper::Finish(std::span<const std::int32_t> c
         std::size_t i = 0;
         for (const TPart& p : part)
             for (const TKeyed& k : p.keyed)
-                if (i++ % step == 0) sample.push_back(k.chunk);
+                if (i++ % step == 0) sample.push_back(k.high);
         std::sort(sample.begin(), sample.end());
         for (unsigned b = 1; b < parts; ++b)
             bounds.push_back(sample[sample.size() * b / parts]);
@@ -300,20 +320,20 @@ std::vector<TLocaleGroup> TLocaleGrouper::Finish(std::span<const std::int32_t> c
     std::vector<std::size_t> start(ranges + 2, 0);
     for (const TPart& p : part)
         for (const TKeyed& k : p.keyed)
-            ++start[rangeOf(k.chunk) + 2];
+            ++start[rangeOf(k.high) + 2];
     for (std::size_t r = 2; r < start.size(); ++r)
         start[r] += start[r - 1];
     BeforeGrowth(TGrowth::Groups);
     std::vector<TKeyed, TTableAllocator<TKeyed>> sorted(keys);
     for (const TPart& p : part)
         for (const TKeyed& k : p.keyed)
-            sorted[start[rangeOf(k.chunk) + 1]++] = k;
+            sorted[start[rangeOf(k.high) + 1]++] = k;
     {
         std::atomic<std::size_t> nextRange{0};
         // Each range is sorted by one thread; the ranges do not overlap.
         RunShared(static_cast<unsigned>(ranges), [&](unsigned) {
             for (std::size_t r; (r = nextRange.fetch_add(1)) < ranges;)
-                SortByKey(sorted, start[r], start[r + 1], 0);
+                SortByKey(sorted, start[r], start[r + 1], 0, false);
         });
     }
 

@@ -22,6 +22,8 @@ class TTextSource {
   public:
     // Text k, which stays as it is, where it is, from its publication until Finish returns.
     virtual std::string_view TextAt(std::size_t k) const = 0;
+    // A hint that text k is read soon: a source whose texts lie scattered fetches it ahead.
+    virtual void Prefetch(std::size_t) const {}
 
   protected:
     ~TTextSource() = default;

@@ -49,7 +49,11 @@ void TStringListEx::AddNameGroups(const TTextSource& names, std::span<const TLoc
     if (!TakesGroups()) Error("Operation needs an empty sorted list");
     BeforeGrowth(TGrowth::SourceEntries);
     items_.reserve(groups.size());
-    for (const TLocaleGroup& g : groups) {
+    // The groups come in the comparison's order, their names from all over the source.
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (i + Ahead < groups.size()) names.Prefetch(groups[i + Ahead].first);
+        const TLocaleGroup& g = groups[i];
         const std::string_view name = names.TextAt(g.first);
         std::string text;
         text.reserve(name.size() + 1);
