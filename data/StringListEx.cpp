@@ -120,6 +120,10 @@ void TStringListEx::EntryTextChanged(int i, const TEntry& old) {
     if (!nameIndexValid_) return;
     const TEntry& e = items_[static_cast<std::size_t>(i)];
     std::size_t oldEnd = NameEnd(old);
+    // A new value under the same name (the common change) leaves the index as it is.
+    if (oldEnd != std::string::npos && NameEnd(e) == oldEnd &&
+        std::string_view(old.text).substr(0, oldEnd) == std::string_view(e.text).substr(0, oldEnd))
+        return;
     if (oldEnd != std::string::npos) {
         auto it = nameIndex_.find(NameKey(std::string_view(old.text).substr(0, oldEnd)));
         if (it != nameIndex_.end()) std::erase(it->second, i);
