@@ -54,6 +54,7 @@ std::string ReplaceText(std::string_view text, const TReplaceRequest& request) {
     while (pos + find.size() <= text.size()) {
         if (MatchesAt(text, pos, find, fold) &&
             (!request.WholeWords || OnWordBounds(text, pos, find.size()))) {
+            if (copied == 0) out.reserve(text.size() + request.With.size());
             out.append(text, copied, pos - copied).append(request.With);
             pos += find.size();
             copied = pos;
@@ -99,6 +100,7 @@ TBulkOutcome TransformValues(TStringListEx& list, std::span<const int> entries,
     TBulkOutcome outcome;
     // Every result first: running out of memory here leaves the list untouched.
     std::vector<std::pair<int, std::string>> values;
+    values.reserve(entries.size());
     for (const int i : entries) {
         if (i < 0 || i >= list.Count()) continue;
         std::string_view name, value;

@@ -6,8 +6,11 @@ namespace knv {
 
 void TEditStep::Note(int entry) {
     if (entry < 0 || entry >= list_.Count()) return;
-    if (noted_.try_emplace(entry, changes_.size()).second)
-        changes_.push_back({entry, list_.EntryValue(entry), {}});
+    const auto at = static_cast<std::size_t>(entry);
+    if (at >= noted_.size()) noted_.resize(static_cast<std::size_t>(list_.Count()));
+    if (noted_[at]) return;
+    changes_.push_back({entry, list_.EntryValue(entry), {}});
+    noted_[at] = true;
 }
 
 std::vector<TValueChange> TEditStep::Take() {

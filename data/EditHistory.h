@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "data/StringListEx.h"
@@ -28,7 +27,7 @@ class TEditStep {
 
   private:
     const TStringListEx& list_;
-    std::unordered_map<int, std::size_t> noted_; // entry -> position in changes_
+    std::vector<bool> noted_; // by entry: in changes_ already
     std::vector<TValueChange> changes_;
 };
 

@@ -16,8 +16,6 @@ namespace knv {
 
 namespace {
 
-const std::string Blanks60(NewValueLength, ' ');
-
 // Entry i's name and value. Entries normally hold a separator and are read in place; for one
 // without, the list's own EntryName and EntryValue decide.
 class EntryParts {
@@ -158,9 +156,8 @@ struct SetValue {
 } // namespace
 
 std::string MakeNewValue(std::string_view typed) {
-    std::string v(typed);
-    v += Blanks60;
-    v.resize(NewValueLength);
+    std::string v(NewValueLength, ' ');
+    typed.copy(v.data(), NewValueLength);
     return v;
 }
 
