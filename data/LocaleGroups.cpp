@@ -70,27 +70,50 @@ struct TKeyed {
 };
 constexpr std::uint8_t MoreThanSixteen = 17;
 
+// Where keys a and b first differ at or past from, neither past n bytes (n within both): eight
+// bytes at a time while they agree.
+std::size_t FirstDifference(const char* a, const char* b, std::size_t from, std::size_t n) {
+    std::size_t i = from;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) break;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
 // Orders [from, to) by key bytes from depth on, ties by text index, and marks each key that
 // equals the one before it. Sort keys of similar texts share long prefixes; comparing sixteen
 // bytes at a time, held next to the index, keeps each comparison two integer compares instead of
-// a walk through both keys. A range already in text order (inTextOrder) that shares its next
-// sixteen key bytes keeps that order: it goes on to the following sixteen without a sort.
+// a walk through both keys. A range already in text order (inTextOrder) first skips the bytes all
+// of its keys share, reading each key once instead of sixteen bytes a pass; a range whose keys
+// are all equal keeps its order without a sort.
 void SortByKey(std::span<TKeyed> keyed, std::size_t from, std::size_t to, std::size_t depth,
                bool inTextOrder) {
     if (to - from < 2) {
         if (to > from) keyed[from].same = 0;
         return;
     }
-    bool alike = true;
-    for (;; depth += 16) {
-        const TKeyed& lead = keyed[from];
-        for (std::size_t i = from; i < to; ++i) {
-            // Past the first sort the keys are read out of their buffers' order: fetch ahead.
+    const TKeyed& lead = keyed[from];
+    if (inTextOrder) {
+        std::size_t shared = lead.size;
+        for (std::size_t i = from + 1; i < to && shared > depth; ++i) {
             if (i + 8 < to) __builtin_prefetch(keyed[i + 8].key + depth);
-            keyed[i].Load(depth);
-            alike = alike && keyed[i].SameBytes(lead);
+            const TKeyed& k = keyed[i];
+            shared = FirstDifference(lead.key, k.key, depth,
+                                     std::min<std::size_t>(shared, k.size));
         }
-        if (!inTextOrder || !alike || lead.tail != MoreThanSixteen) break;
+        depth = std::max(depth, shared);
+    }
+    bool alike = true;
+    for (std::size_t i = from; i < to; ++i) {
+        // Past the first sort the keys are read out of their buffers' order: fetch ahead.
+        if (i + 8 < to) __builtin_prefetch(keyed[i + 8].key + depth);
+        keyed[i].Load(depth);
+        alike = alike && keyed[i].SameBytes(lead);
     }
     if (!inTextOrder || !alike)
         std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(from),
