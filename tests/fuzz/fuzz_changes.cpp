@@ -1,9 +1,13 @@
 // Any bytes as a change-list file: the reader never crashes, either refuses the file naming a
 // line of it or returns rows whose values typing would take (no control character, at most 60
-// characters), and importing those rows into a list, then undoing the step, gives the list back.
+// characters), and importing those rows into a list, then undoing the step, gives the list back:
+// every entry with its name, count and value as before. A value is compared as it writes records,
+// trimmed: a blank row stores a value of blanks over an unset one, which writes the same records
+// and is no step to undo.
 #include "data/ChangeList.h"
 #include "data/EditHistory.h"
 #include "data/SourceEdits.h"
+#include "toolkit/Trim.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -49,9 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (static_cast<unsigned char>(c) < 32) Fail("a control character in a value");
     }
     knv::TStringListEx list = Sources();
+    // Each entry as it writes records: name, count and trimmed value.
+    auto entry = [&list](int i) {
+        return list.EntryName(i) + '\n' + std::to_string(list.CountOf(i)) + '\n' +
+               std::string(knv::TrimControls(list.EntryValue(i)));
+    };
     std::vector<std::string> before;
     for (int i = 0; i < list.Count(); ++i)
-        before.push_back(list.Strings(i));
+        before.push_back(entry(i));
     knv::TEditStep step(list);
     const knv::TImportResult r = knv::ImportChanges(list, p.Lines, &step);
     if (r.Imported < 0 || r.Imported > list.Count() || r.ReplacedTyped != 0)
@@ -61,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     history.Undo(list);
     if (list.Count() != static_cast<int>(before.size())) Fail("import changed the entries");
     for (int i = 0; i < list.Count(); ++i)
-        if (list.Strings(i) != before[static_cast<std::size_t>(i)])
+        if (entry(i) != before[static_cast<std::size_t>(i)])
             Fail("undo did not give the list back");
     return 0;
 }
