@@ -7,6 +7,7 @@
 #include "data/SimilarSources.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <numeric>
 #include <unordered_map>
@@ -210,6 +211,23 @@ void AppendSimilarKey(const TTextFolder& folder, std::string_view text, TSimilar
         if (letters.size() <= n) {
             key += static_cast<char>(letters.size());
             key += letters;
+        } else if (const std::size_t count = letters.size() - n + 1; n <= 8 && count <= 64) {
+            // Short grams as integers, the first byte highest: integer order is byte order, and
+            // sorting them takes no call to the C library.
+            std::uint64_t grams[64];
+            for (std::size_t k = 0; k < count; ++k) {
+                std::uint64_t g = 0;
+                for (std::size_t i = 0; i < n; ++i)
+                    g = g << 8 | static_cast<unsigned char>(letters[k + i]);
+                grams[k] = g;
+            }
+            std::sort(grams, grams + count);
+            key += static_cast<char>(n);
+            for (std::size_t k = 0; k < count; ++k) {
+                if (k > 0 && grams[k] == grams[k - 1]) continue;
+                for (std::size_t i = n; i-- > 0;)
+                    key += static_cast<char>(grams[k] >> (8 * i));
+            }
         } else {
             views.clear();
             for (std::size_t k = 0; k + n <= letters.size(); ++k)

@@ -271,6 +271,49 @@ TEST(SimilarKey, Byte3AndControlCharactersSeparateWords) {
     EXPECT_EQ(SimilarKey(folder, "ab cd", NG, 1), SimilarKey(folder, "abcd", NG, 1));
 }
 
+// The n-gram key is the size, then each distinct n letters of the folded words, in byte order:
+// checked against building it from the words directly, for sizes up to and past eight and texts
+// with more grams than a short text has.
+TEST(SimilarKey, NgramKeyIsTheSortedDistinctGrams) {
+    const TTextFolder folder(1252);
+    std::mt19937 random(7);
+    const std::string alphabet = "abAB \xE9\xC9\xFF\xDF\xF8z1.";
+    for (int size = 1; size <= 10; ++size) {
+        SCOPED_TRACE(size);
+        for (int round = 0; round < 200; ++round) {
+            std::string text;
+            const int length = static_cast<int>(random() % 100);
+            for (int k = 0; k < length; ++k)
+                text += alphabet[random() % alphabet.size()];
+            TTextFolder::TWords words;
+            folder.Split(text, words);
+            const std::string& letters = words.letters;
+            const auto n = static_cast<std::size_t>(size);
+            std::string expected;
+            if (letters.empty() && words.digits.empty()) {
+                ASSERT_EQ(SimilarKey(folder, text, NG, size), "") << text;
+                continue;
+            }
+            if (letters.size() <= n) {
+                expected = static_cast<char>(letters.size()) + letters;
+            } else {
+                std::vector<std::string> grams;
+                for (std::size_t k = 0; k + n <= letters.size(); ++k)
+                    grams.push_back(letters.substr(k, n));
+                std::sort(grams.begin(), grams.end());
+                grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
+                expected = std::string(1, static_cast<char>(n));
+                for (const std::string& g : grams)
+                    expected += g;
+            }
+            // The digit runs follow, after two zero bytes.
+            const std::string key = SimilarKey(folder, text, NG, size);
+            ASSERT_EQ(key.substr(0, expected.size()), expected) << text;
+            ASSERT_EQ(key.substr(expected.size(), 2), std::string("\0\0", 2)) << text;
+        }
+    }
+}
+
 TEST(SimilarGroups, OnlyTheGivenEntriesAreGrouped) {
     TStringListEx list;
     Load(list, {{"Census 1900", 1}, {"1900 Census", 1}, {"census 1900", 1}, {"Other", 1}});
