@@ -115,15 +115,23 @@ void SortByKey(std::span<TKeyed> keyed, std::size_t from, std::size_t to, std::s
         keyed[i].Load(depth);
         alike = alike && keyed[i].SameBytes(lead);
     }
-    if (!inTextOrder || !alike)
-        std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(from),
-                  keyed.begin() + static_cast<std::ptrdiff_t>(to),
-                  [](const TKeyed& a, const TKeyed& b) {
-                      if (a.high != b.high) return a.high < b.high;
-                      if (a.low != b.low) return a.low < b.low;
-                      if (a.tail != b.tail) return a.tail < b.tail;
-                      return a.text < b.text;
-                  });
+    const auto first = keyed.begin() + static_cast<std::ptrdiff_t>(from);
+    const auto last = keyed.begin() + static_cast<std::ptrdiff_t>(to);
+    if (!inTextOrder) {
+        std::sort(first, last, [](const TKeyed& a, const TKeyed& b) {
+            if (a.high != b.high) return a.high < b.high;
+            if (a.low != b.low) return a.low < b.low;
+            if (a.tail != b.tail) return a.tail < b.tail;
+            return a.text < b.text;
+        });
+    } else if (!alike) {
+        // In text order already: a stable sort by the bytes keeps that order among equal ones.
+        std::stable_sort(first, last, [](const TKeyed& a, const TKeyed& b) {
+            if (a.high != b.high) return a.high < b.high;
+            if (a.low != b.low) return a.low < b.low;
+            return a.tail < b.tail;
+        });
+    }
     for (std::size_t run = from; run < to;) {
         std::size_t end = run + 1;
         while (end < to && keyed[end].SameBytes(keyed[run]))
