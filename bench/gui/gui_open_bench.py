@@ -8,6 +8,7 @@ that the open can be set against the native load and Wine's share of it seen.
 
 Usage: xvfb-run -a -s "-screen 0 1280x1024x24" bench/gui/gui_open_bench.py WIN64_BUILD_DIR
        NATIVE_KNV_LOAD [records] [distinct] [runs]
+(runs: of the open and of the native first load, 5 by default)
 """
 import json
 import os
@@ -93,7 +94,9 @@ def main():
     native_load = os.path.abspath(sys.argv[2])
     records = int(sys.argv[3]) if len(sys.argv) > 3 else 1000000
     distinct = int(sys.argv[4]) if len(sys.argv) > 4 else records // 10
-    runs = int(sys.argv[5]) if len(sys.argv) > 5 else 3
+    # The open is timed as often as the native first load it is set against: the best of more
+    # runs is lower, so unequal counts would tilt the ratio.
+    runs = int(sys.argv[5]) if len(sys.argv) > 5 else 5
     exe = os.path.join(build, "app", "KNVSourceEdit.exe")
     probe = os.path.join(build, "tests", "gui", "probe", "knv-probe.exe")
     wine_load = os.path.join(build, "bench", "load", "knv-load.exe")
@@ -114,9 +117,9 @@ def main():
         # Each open is the first load of a fresh program, whose memory is all new to it; the
         # native load above is the best of five in one process, which reuses its memory. The
         # first load of five fresh knv-load processes is the native figure taken the same way.
-        native_first = min(best_load_ms([native_load, folder + "/", "1"]) for _ in range(5))
-        print("info native_first_load_%d_records best_ms %.1f (knv-load's first load, best of 5 "
-              "processes)" % (records, native_first))
+        native_first = min(best_load_ms([native_load, folder + "/", "1"]) for _ in range(runs))
+        print("info native_first_load_%d_records best_ms %.1f (knv-load's first load, best of %d "
+              "processes)" % (records, native_first, runs))
         under_wine = best_load_ms([knvgui.WINE_RUN, wine_load, "C:\\%s\\" % folder_name, "5"])
         print("info wine_load_%d_records best_ms %.1f (knv-load.exe under Wine, best of 5)"
               % (records, under_wine))
