@@ -6,6 +6,7 @@
 #include "toolkit/CharClass.h"
 #include "toolkit/Trim.h"
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -19,15 +20,6 @@ bool IsBlank(unsigned char c) {
 
 unsigned char At(std::string_view s, std::size_t i) {
     return static_cast<unsigned char>(s[i]);
-}
-
-// Whether find stands at text[pos], byte for byte or with letters folded.
-bool MatchesAt(std::string_view text, std::size_t pos, std::string_view find,
-               const TAnsiChars* fold) {
-    if (!fold) return text.compare(pos, find.size(), find) == 0;
-    for (std::size_t k = 0; k < find.size(); ++k)
-        if (fold->Fold[At(text, pos + k)] != fold->Fold[At(find, k)]) return false;
-    return true;
 }
 
 // Whether a word goes on from byte a to byte b.
@@ -48,11 +40,29 @@ bool OnWordBounds(std::string_view text, std::size_t pos, std::size_t len) {
 std::string ReplaceText(std::string_view text, const TReplaceRequest& request) {
     const std::string_view find = request.Find;
     if (find.empty() || find.size() > text.size()) return std::string(text);
-    const TAnsiChars* fold = request.MatchCase ? nullptr : &AnsiChars();
+    // Every byte through one table: the letters folded when case is ignored, each byte itself
+    // otherwise. The text searched for is folded once.
+    static const std::array<unsigned char, 256> Same = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c);
+        return t;
+    }();
+    const std::array<unsigned char, 256>& map = request.MatchCase ? Same : AnsiChars().Fold;
+    std::string folded(find.size(), '\0');
+    for (std::size_t k = 0; k < find.size(); ++k)
+        folded[k] = static_cast<char>(map[At(find, k)]);
+    const auto first = static_cast<unsigned char>(folded[0]);
+    const auto matchesAt = [&](std::size_t pos) {
+        for (std::size_t k = 1; k < find.size(); ++k)
+            if (map[At(text, pos + k)] != static_cast<unsigned char>(folded[k])) return false;
+        return true;
+    };
     std::string out;
     std::size_t copied = 0, pos = 0;
-    while (pos + find.size() <= text.size()) {
-        if (MatchesAt(text, pos, find, fold) &&
+    const std::size_t last = text.size() - find.size();
+    while (pos <= last) {
+        if (map[At(text, pos)] == first && matchesAt(pos) &&
             (!request.WholeWords || OnWordBounds(text, pos, find.size()))) {
             if (copied == 0) out.reserve(text.size() + request.With.size());
             out.append(text, copied, pos - copied).append(request.With);
@@ -127,6 +137,7 @@ TBulkOutcome TransformValues(TStringListEx& list, std::span<const int> entries,
     }
     std::vector<std::string> before;
     before.reserve(values.size());
+    if (step) step->Expect(values.size());
     for (const auto& [i, v] : values) {
         if (step) step->Note(i);
         before.push_back(list.EntryValue(i));

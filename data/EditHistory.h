@@ -23,6 +23,8 @@ class TEditStep {
   public:
     explicit TEditStep(const TStringListEx& list) : list_(list) {}
     void Note(int entry);
+    // Room for n more entries noted, for a command that knows how many it changes.
+    void Expect(std::size_t n) { changes_.reserve(changes_.size() + n); }
     std::vector<TValueChange> Take();
 
   private:
