@@ -103,8 +103,7 @@ void SortByKey(std::span<TKeyed> keyed, std::size_t from, std::size_t to, std::s
         for (std::size_t i = from + 1; i < to && shared > depth; ++i) {
             if (i + 8 < to) __builtin_prefetch(keyed[i + 8].key + depth);
             const TKeyed& k = keyed[i];
-            shared = FirstDifference(lead.key, k.key, depth,
-                                     std::min<std::size_t>(shared, k.size));
+            shared = FirstDifference(lead.key, k.key, depth, std::min<std::size_t>(shared, k.size));
         }
         depth = std::max(depth, shared);
     }
