@@ -192,7 +192,6 @@ struct TLocaleGrouper::TState {
     // Takes chunks of the published texts until every text is taken. While texts are still
     // coming only whole chunks are taken, and the thread waits for one when none is there.
     void Work(TPart& part) {
-        std::string buffer;
         unsigned idle = 0;
         try {
             for (;;) {
@@ -220,7 +219,7 @@ struct TLocaleGrouper::TState {
                 const std::size_t to = std::min(ready, from + TextsPerChunk);
                 if (!next.compare_exchange_weak(from, to, std::memory_order_relaxed)) continue;
                 idle = 0;
-                Key(part, from, to, done, buffer);
+                Key(part, from, to, done);
             }
         } catch (...) {
             part.failure = std::current_exception();
@@ -232,18 +231,13 @@ struct TLocaleGrouper::TState {
 
     // Keys texts [from, to). Once every text is in (done), counts can be read: a text without
     // records needs no key.
-    void Key(TPart& part, std::size_t from, std::size_t to, bool done, std::string& buffer) {
-        auto withSuffix = [&](std::string_view t) {
-            if (suffix.empty()) return t;
-            buffer.assign(t).append(suffix);
-            return std::string_view(buffer);
-        };
+    void Key(TPart& part, std::size_t from, std::size_t to, bool done) {
         BeforeGrowth(TGrowth::Keys);
         for (std::size_t k = from; k < to; ++k) {
             if (done && counts[k] <= 0) continue;
             const std::string_view text = texts.TextAt(k);
             const std::size_t at = part.arena.size();
-            AppendLocaleSortKey(withSuffix(text), matchCase, part.arena);
+            AppendLocaleSortKey(text, suffix, matchCase, part.arena);
             const std::size_t size = part.arena.size() - at;
             if (size > 0xFFFF) throw std::length_error("sort key too long");
             part.keyed.push_back(TKeyed{0, 0, nullptr, static_cast<std::uint32_t>(k),

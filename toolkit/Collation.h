@@ -16,6 +16,9 @@ int CompareLocale(std::string_view a, std::string_view b, bool matchCase);
 std::string LocaleSortKey(std::string_view text, bool matchCase);
 // The same key appended to out, without a string of its own.
 void AppendLocaleSortKey(std::string_view text, bool matchCase, std::string& out);
+// The key of text followed by suffix appended to out, without joining the two first.
+void AppendLocaleSortKey(std::string_view text, std::string_view suffix, bool matchCase,
+                         std::string& out);
 
 // These functions may be called from several threads at once.
 

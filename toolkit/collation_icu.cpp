@@ -41,16 +41,20 @@ struct TUtf16 {
     const UChar* data = nullptr;
     int32_t length = 0;
 
-    explicit TUtf16(std::string_view text) {
+    // The text followed by suffix.
+    explicit TUtf16(std::string_view text, std::string_view suffix = {}) {
+        const std::size_t n = text.size() + suffix.size();
         UChar* out = small;
-        if (text.size() > std::size(small)) {
-            big.reset(new UChar[text.size()]);
+        if (n > std::size(small)) {
+            big.reset(new UChar[n]);
             out = big.get();
         }
         for (std::size_t k = 0; k < text.size(); ++k)
             out[k] = WidenedBytes[static_cast<unsigned char>(text[k])];
+        for (std::size_t k = 0; k < suffix.size(); ++k)
+            out[text.size() + k] = WidenedBytes[static_cast<unsigned char>(suffix[k])];
         data = out;
-        length = static_cast<int32_t>(text.size());
+        length = static_cast<int32_t>(n);
     }
 };
 
@@ -113,7 +117,12 @@ int CompareLocale(std::string_view a, std::string_view b, bool matchCase) {
 }
 
 void AppendLocaleSortKey(std::string_view text, bool matchCase, std::string& out) {
-    TUtf16 u(text);
+    AppendLocaleSortKey(text, {}, matchCase, out);
+}
+
+void AppendLocaleSortKey(std::string_view text, std::string_view suffix, bool matchCase,
+                         std::string& out) {
+    TUtf16 u(text, suffix);
     const UCollator* col = Collator(matchCase);
     uint8_t buffer[256];
     int32_t n = ucol_getSortKey(col, u.data, u.length, buffer, sizeof buffer);

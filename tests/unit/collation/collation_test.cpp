@@ -97,5 +97,29 @@ TEST(Collation, SortKeysAgreeWithCompareOnEveryPair) {
     }
 }
 
+TEST(Collation, KeyWithSuffixIsTheKeyOfTheJoinedText) {
+    // Appended after what out holds already, equal to the key of the two texts joined.
+    const std::string texts[] = {"",
+                                 "Smith",
+                                 "SMITH ",
+                                 "caf\xE9",
+                                 "\x8A"
+                                 "a",
+                                 "O'Neill",
+                                 std::string(60, 'x'),
+                                 std::string(300, 'y')};
+    const std::string suffixes[] = {"", "\x03", "=", " b", "\xC9"};
+    for (bool matchCase : {false, true}) {
+        for (const std::string& text : texts) {
+            for (const std::string& suffix : suffixes) {
+                SCOPED_TRACE("'" + text + "' + '" + suffix + "'");
+                std::string out = "held";
+                AppendLocaleSortKey(text, suffix, matchCase, out);
+                EXPECT_EQ(out, "held" + LocaleSortKey(text + suffix, matchCase));
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace knv
