@@ -58,11 +58,6 @@ TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringLi
     const std::int64_t records = size / static_cast<std::int64_t>(DeathRecordSize);
     if (records > 0x7FFFFFFF) return readFailure(0, "the file holds too many records");
 
-    // The records' room, whose fresh pages the list brings in ahead of them while the file is
-    // read and its texts counted.
-    const int first = deaths.Count();
-    BeforeGrowth(TGrowth::Records);
-    deaths.Reserve(first + static_cast<int>(records));
     // Texts are only merged in bulk into an empty sorted counting list, each distinct text once,
     // their sort keys made on another thread while the records are counted (unless the file is
     // too small for that to pay); any other list gets them one by one, in file order.
@@ -80,6 +75,14 @@ TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringLi
     BeforeGrowth(TGrowth::ReadBlock);
     std::unique_ptr<char[]> block(
         new char[std::max<std::size_t>(blockRecords, 1) * DeathRecordSize]);
+
+    // The records' room, whose fresh pages the list brings in ahead of them while the file is
+    // read and its texts counted. It comes last: where pages are brought in by locking them
+    // (Windows), that holds the process's address space a step at a time, and the allocations
+    // and the thread start above would wait for it.
+    const int first = deaths.Count();
+    BeforeGrowth(TGrowth::Records);
+    deaths.Reserve(first + static_cast<int>(records));
     std::int32_t recNo = 0;
     for (std::int64_t done = 0; done < records;) {
         std::size_t n = static_cast<std::size_t>(
