@@ -40,8 +40,8 @@ class TDeathList {
     void StopPagesAhead() { pagesAhead_.reset(); }
 
     std::vector<TKNVDeath> items_;
-    // Touches the room past the records that Reserve made; it writes only into pages no record
-    // holds yet, and AddImages writes a record only into pages it has finished.
+    // Touches the room past the records that Reserve made, from its start on; AddImages writes
+    // records only into the room that it has given over.
     std::unique_ptr<TPagesAhead> pagesAhead_;
     std::size_t aheadFrom_ = 0; // the record at the start of the touched room
 };

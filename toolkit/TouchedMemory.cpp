@@ -57,7 +57,7 @@ void TouchPages(void* p, std::size_t bytes) {
 
 TPagesAhead::TPagesAhead(void* p, std::size_t bytes) : p_(static_cast<char*>(p)), bytes_(bytes) {
     // Below a few megabytes the owner's own faults cost less than starting a thread.
-    if (bytes < BytesPerThread || !thread_.Start([this] { Run(); })) done_ = bytes;
+    if (bytes < BytesPerThread || !thread_.Start([this] { Run(); })) ready_ = bytes;
 }
 
 TPagesAhead::~TPagesAhead() {
@@ -66,15 +66,24 @@ TPagesAhead::~TPagesAhead() {
 }
 
 void TPagesAhead::Run() {
-    // A step is locked and written in one go (TouchRange), then reported.
+    // A step is locked and written in one go (TouchRange), outside the lock.
     constexpr std::size_t Step = std::size_t{1} << 20;
-    for (std::size_t at = 0; at < bytes_ && !stop_.load(std::memory_order_relaxed);) {
-        const std::size_t n = std::min(Step, bytes_ - at);
-        TouchRange(p_ + at, n);
-        at += n;
+    for (;;) {
+        std::size_t from, to;
         {
             const std::lock_guard<std::mutex> hold(lock_);
-            done_.store(at, std::memory_order_release);
+            if (stop_.load(std::memory_order_relaxed) || next_ >= bytes_) return;
+            from = next_;
+            to = std::min(bytes_, from + Step);
+            next_ = to;
+            busyFrom_ = from;
+            busyTo_ = to;
+        }
+        TouchRange(p_ + from, to - from);
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            busyFrom_ = busyTo_ = 0;
+            done_.store(to, std::memory_order_release);
         }
         progress_.notify_all();
     }
@@ -82,9 +91,19 @@ void TPagesAhead::Run() {
 
 void TPagesAhead::WaitFor(std::size_t bytes) {
     bytes = std::min(bytes, bytes_);
-    if (done_.load(std::memory_order_acquire) >= bytes) return;
+    if (bytes <= ready_) return;
+    // The thread's steps end in order: once one ends at or past `bytes`, every byte before it is
+    // a step it finished or one the owner took.
+    if (done_.load(std::memory_order_acquire) >= bytes) {
+        ready_ = bytes;
+        return;
+    }
     std::unique_lock<std::mutex> hold(lock_);
-    progress_.wait(hold, [&] { return done_.load(std::memory_order_acquire) >= bytes; });
+    // The steps the thread has not taken, up to whole pages past `bytes`, are the owner's now.
+    if (next_ < bytes) next_ = std::min(bytes_, (bytes + Page - 1) / Page * Page);
+    // Every step the thread took before is done but the one under way.
+    progress_.wait(hold, [&] { return busyFrom_ == busyTo_ || busyFrom_ >= bytes; });
+    ready_ = bytes;
 }
 
 } // namespace knv

@@ -19,10 +19,12 @@ namespace knv {
 void TouchPages(void* p, std::size_t bytes);
 
 // Touches the pages of a fresh block from its start on, on a thread of its own, while its owner
-// does other work. The thread writes a zero byte into each page and nothing else; the owner
-// writes only into the bytes that WaitFor has said are done, so the two never write the same
-// byte. Without a thread to spare (or for a small block) nothing is touched ahead and the owner's
-// own writes take the faults.
+// fills the block from the start too. The block is taken a step at a time, in order, by either
+// side: the thread takes the next step and writes a zero byte into each of its pages; the owner,
+// asking for room the thread has not reached, takes every step up to it and faults those pages
+// in with its own writes rather than wait. So the owner waits only for a step under way, never
+// for the thread to start or to catch up, and the two never write the same byte. Without a thread
+// to spare (or for a small block) the owner's own writes take every fault.
 class TPagesAhead {
   public:
     TPagesAhead(void* p, std::size_t bytes);
@@ -30,17 +32,21 @@ class TPagesAhead {
     TPagesAhead(const TPagesAhead&) = delete;
     TPagesAhead& operator=(const TPagesAhead&) = delete;
 
-    // Returns once the first `bytes` of the block are touched.
+    // Returns once the owner may write the first `bytes` of the block. The owner's alone.
     void WaitFor(std::size_t bytes);
 
   private:
     void Run();
     char* const p_;
     const std::size_t bytes_;
-    std::atomic<std::size_t> done_{0};
+    std::size_t ready_ = 0; // the owner's: the bytes WaitFor has given it
+    std::atomic<std::size_t> done_{0}; // where the thread's last finished step ends
     std::atomic<bool> stop_{false};
     std::mutex lock_;
     std::condition_variable progress_;
+    // Under lock_: the first byte neither side has taken, and the thread's step under way.
+    std::size_t next_ = 0;
+    std::size_t busyFrom_ = 0, busyTo_ = 0;
     TWorkerThread thread_; // last: joined before the members it reads are gone
 };
 

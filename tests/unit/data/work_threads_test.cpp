@@ -2,7 +2,9 @@
 // still gets done in full, the same result comes out, and every thread started is joined.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -101,6 +103,33 @@ TEST(WorkThreads, PagesAreTouchedWhateverThreadsStart) {
             ASSERT_EQ(block[at], 0) << "page at " << at;
         // Only the first byte of each page is written.
         EXPECT_EQ(block[1], 0x5A);
+    }
+}
+
+// A block filled from its start as the record list fills its room, the page thread running
+// ahead or left behind: every byte the owner wrote is still there, whatever threads start.
+TEST(WorkThreads, PagesAheadNeverWriteOverTheOwnersBytes) {
+    constexpr std::size_t Bytes = std::size_t{24} << 20;
+    constexpr std::size_t Chunk = 1300000; // not a multiple of a page or of the thread's step
+    for (int starts : {-1, 0}) {
+        for (bool pause : {false, true}) {
+            SCOPED_TRACE(std::to_string(starts) + " starts, pause " + (pause ? "on" : "off"));
+            std::unique_ptr<char[]> block(new char[Bytes]);
+            {
+                const TThreadStarts limit(starts);
+                TPagesAhead ahead(block.get(), Bytes);
+                for (std::size_t at = 0; at < Bytes; at += Chunk) {
+                    const std::size_t n = std::min(Chunk, Bytes - at);
+                    ahead.WaitFor(at + n);
+                    std::memset(block.get() + at, 0x5A, n);
+                    // Now and then the thread gets ahead of the owner.
+                    if (pause && at / Chunk % 4 == 1)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            }
+            for (std::size_t at = 0; at < Bytes; ++at)
+                ASSERT_EQ(block[at], 0x5A) << "byte " << at;
+        }
     }
 }
 
