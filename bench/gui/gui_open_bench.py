@@ -114,26 +114,34 @@ def main():
                         str(distinct), "42"], check=True)
         native = best_load_ms([native_load, folder + "/", "5"])
         print("info native_load_%d_records best_ms %.1f (knv-load, best of 5)" % (records, native))
-        # Each open is the first load of a fresh program, whose memory is all new to it; the
-        # native load above is the best of five in one process, which reuses its memory. The
-        # first load of five fresh knv-load processes is the native figure taken the same way.
-        native_first = min(best_load_ms([native_load, folder + "/", "1"]) for _ in range(runs))
-        print("info native_first_load_%d_records best_ms %.1f (knv-load's first load, best of %d "
-              "processes)" % (records, native_first, runs))
         under_wine = best_load_ms([knvgui.WINE_RUN, wine_load, "C:\\%s\\" % folder_name, "5"])
         print("info wine_load_%d_records best_ms %.1f (knv-load.exe under Wine, best of 5)"
               % (records, under_wine))
 
+        # Each open is the first load of a fresh program, whose memory is all new to it; the
+        # native load above is the best of five in one process, which reuses its memory. The
+        # first load of a fresh knv-load process is the native figure taken the same way. The
+        # two are taken in turns, a native first load right before each open, so that both see
+        # the machine at the same pace: its pace drifts from one minute to the next.
         times = []
+        firsts = []
         for run in range(runs):
+            firsts.append(best_load_ms([native_load, folder + "/", "1"]))
             ms, shown, app = timed_open(exe, probe, folder_name)
             times.append(ms)
-            print("open %d records, run %d: %.1f ms to \"%s\"" % (records, run + 1, ms, shown))
+            print("open %d records, run %d: %.1f ms to \"%s\" (native first load %.1f ms)"
+                  % (records, run + 1, ms, shown, firsts[-1]))
             sys.stdout.flush()
             app.kill()
+        native_first = min(firsts)
+        print("info native_first_load_%d_records best_ms %.1f (knv-load's first load, best of %d "
+              "processes, each right before an open)" % (records, native_first, runs))
         best = min(times)
         print("info gui_open_%d_records best_ms %.1f runs %s" %
               (records, best, " ".join("%.1f" % t for t in times)))
+        pairs = sorted(t / f for t, f in zip(times, firsts))
+        print("info gui_open_%d_vs_native_first_load median of the runs' ratios %.2f (each open "
+              "to the native first load right before it)" % (records, pairs[len(pairs) // 2]))
         # The open is set against the native program's first load in a fresh process: both
         # bring in all their memory new. Absolute times and the ratio to the warm native load
         # move with the machine's pace under Wine, so they are information only.
