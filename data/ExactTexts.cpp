@@ -89,8 +89,11 @@ void TExactTexts::AddRecords(const TKNVDeath* records, std::size_t n) {
 }
 
 void TExactTexts::AddTo(TStringListEx& sources) {
-    const std::vector<TLocaleGroup> groups = grouper_->Finish(counts_);
-    sources.AddNameGroups(*this, groups);
+    // The entries of the first groups are made while the later ones are still being sorted.
+    // Every text counted may be a group of its own: room for that many entries.
+    grouper_->Finish(counts_, 0, [&](std::span<const TLocaleGroup> groups) {
+        sources.AddNameGroups(*this, groups, lines_);
+    });
 }
 
 // Walks the lines in order rather than the old slots: reading them is then sequential.

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <span>
@@ -287,8 +288,8 @@ void TLocaleGrouper::Publish(std::size_t n) {
     if (n / TextsPerChunk != before / TextsPerChunk) state_->Wake();
 }
 
-std::vector<TLocaleGroup> TLocaleGrouper::Finish(std::span<const std::int32_t> counts,
-                                                 unsigned parts) {
+void TLocaleGrouper::Finish(std::span<const std::int32_t> counts, unsigned parts,
+                            const std::function<void(std::span<const TLocaleGroup>)>& take) {
     TState& st = *state_;
     const std::size_t n = st.published.load(std::memory_order_relaxed);
     st.counts = counts;
@@ -313,7 +314,10 @@ std::vector<TLocaleGroup> TLocaleGrouper::Finish(std::span<const std::int32_t> c
 
     // Sorting: the keys shared out by their first eight bytes into ranges of about equal size,
     // one range after another in key order, and each range sorted on its own, as many at a time
-    // as there are threads. Equal keys have equal first bytes and so share a range.
+    // as there are threads. Equal keys have equal first bytes and so share a range. There are a
+    // few ranges a thread, so that the groups of the first ones are handed over while the later
+    // ones are still sorted.
+    constexpr unsigned RangesPerPart = 4;
     std::size_t keys = 0;
     for (TPart& p : part) {
         keys += p.keyed.size();
@@ -331,8 +335,9 @@ std::vector<TLocaleGroup> TLocaleGrouper::Finish(std::span<const std::int32_t> c
             for (const TKeyed& k : p.keyed)
                 if (i++ % step == 0) sample.push_back(k.high);
         std::sort(sample.begin(), sample.end());
-        for (unsigned b = 1; b < parts; ++b)
-            bounds.push_back(sample[sample.size() * b / parts]);
+        const unsigned wanted = parts * RangesPerPart;
+        for (unsigned b = 1; b < wanted; ++b)
+            bounds.push_back(sample[sample.size() * b / wanted]);
         bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
     }
     auto rangeOf = [&](std::uint64_t chunk) {
@@ -352,28 +357,51 @@ std::vector<TLocaleGroup> TLocaleGrouper::Finish(std::span<const std::int32_t> c
     for (const TPart& p : part)
         for (const TKeyed& k : p.keyed)
             sorted[start[rangeOf(k.high) + 1]++] = k;
-    {
-        std::atomic<std::size_t> nextRange{0};
-        // Each range is sorted by one thread; the ranges do not overlap.
-        RunShared(static_cast<unsigned>(ranges), [&](unsigned) {
-            for (std::size_t r; (r = nextRange.fetch_add(1)) < ranges;)
+    // Each range is sorted by one thread, which then makes its groups: runs of equal keys, each
+    // named by its lowest text index, which comes first. A text keyed before its count was known
+    // may have no records: it names no group. This thread hands the groups over in range order
+    // as soon as the ranges before are done, between ranges of its own, and what is left once
+    // every range is sorted.
+    std::vector<std::vector<TLocaleGroup>> groups(ranges);
+    std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[ranges]);
+    for (std::size_t r = 0; r < ranges; ++r)
+        done[r].store(false, std::memory_order_relaxed);
+    std::atomic<std::size_t> nextRange{0};
+    std::atomic<bool> failed{false};
+    std::size_t handedOver = 0; // this thread's
+    auto handOver = [&](bool all) {
+        for (; handedOver < ranges; ++handedOver) {
+            if (!all && !done[handedOver].load(std::memory_order_acquire)) break;
+            take(groups[handedOver]);
+            std::vector<TLocaleGroup>().swap(groups[handedOver]);
+        }
+    };
+    RunShared(static_cast<unsigned>(std::min<std::size_t>(parts, ranges)), [&](unsigned slot) {
+        try {
+            for (std::size_t r; !failed.load(std::memory_order_relaxed) &&
+                                (r = nextRange.fetch_add(1)) < ranges;) {
                 SortByKey(sorted, start[r], start[r + 1], 0, false);
-        });
-    }
-
-    // Runs of equal keys are the groups, each named by its lowest text index, which comes first.
-    // A text keyed before its count was known may have no records: it names no group.
-    std::vector<TLocaleGroup> groups;
-    groups.reserve(keys);
-    bool newKey = true;
-    for (const TKeyed& k : sorted) {
-        if (!k.same) newKey = true;
-        if (counts[k.text] <= 0) continue;
-        if (newKey) groups.push_back(TLocaleGroup{k.text, 0});
-        newKey = false;
-        groups.back().count += counts[k.text];
-    }
-    return groups;
+                std::vector<TLocaleGroup>& out = groups[r];
+                out.reserve(start[r + 1] - start[r]);
+                bool newKey = true;
+                for (std::size_t i = start[r]; i < start[r + 1]; ++i) {
+                    const TKeyed& k = sorted[i];
+                    if (!k.same) newKey = true;
+                    if (counts[k.text] <= 0) continue;
+                    if (newKey) out.push_back(TLocaleGroup{k.text, 0});
+                    newKey = false;
+                    out.back().count += counts[k.text];
+                }
+                done[r].store(true, std::memory_order_release);
+                if (slot == 0) handOver(false);
+            }
+        } catch (...) {
+            // The others take no more ranges.
+            failed = true;
+            throw;
+        }
+    });
+    handOver(true);
 }
 
 } // namespace knv

@@ -5,10 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace knv {
 
@@ -47,10 +47,12 @@ class TLocaleGrouper {
     void Publish(std::size_t n);
 
     // Once, after the last Publish: the groups of the texts k published with counts[k] > 0, in
-    // ascending order of the comparison. The result is the same for every number of parts (the
-    // threads that key what is left and sort, this one among them); 0 picks one per processor
-    // for a large input.
-    std::vector<TLocaleGroup> Finish(std::span<const std::int32_t> counts, unsigned parts = 0);
+    // ascending order of the comparison, handed to take a run at a time, on this thread: the
+    // first runs while later ones are still being sorted. The groups are the same for every
+    // number of parts (the threads that key what is left and sort, this one among them); 0
+    // picks one per processor for a large input.
+    void Finish(std::span<const std::int32_t> counts, unsigned parts,
+                const std::function<void(std::span<const TLocaleGroup>)>& take);
 
   private:
     struct TState;

@@ -45,10 +45,14 @@ bool TStringListEx::TakesGroups() const {
     return Sorted() && Duplicates() == TDuplicates::dupIgnore && Count() == 0;
 }
 
-void TStringListEx::AddNameGroups(const TTextSource& names, std::span<const TLocaleGroup> groups) {
-    if (!TakesGroups()) Error("Operation needs an empty sorted list");
-    BeforeGrowth(TGrowth::SourceEntries);
-    items_.reserve(groups.size());
+void TStringListEx::AddNameGroups(const TTextSource& names, std::span<const TLocaleGroup> groups,
+                                  std::size_t expected) {
+    const bool more = onlyNameGroups_ && Sorted() && Duplicates() == TDuplicates::dupIgnore;
+    if (!TakesGroups() && !more) Error("Operation needs an empty sorted list");
+    if (items_.capacity() < items_.size() + groups.size()) {
+        BeforeGrowth(TGrowth::SourceEntries);
+        items_.reserve(std::max(items_.size() + groups.size(), expected));
+    }
     // The groups come in the comparison's order, their names from all over the source.
     constexpr std::size_t Ahead = 8;
     for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -62,6 +66,7 @@ void TStringListEx::AddNameGroups(const TTextSource& names, std::span<const TLoc
                                 static_cast<std::int32_t>(name.size())});
     }
     EntriesChanged();
+    onlyNameGroups_ = true;
 }
 
 std::string TStringListEx::EntryName(int i) const {
@@ -114,9 +119,11 @@ int TStringListEx::FindName(std::string_view name) const {
 void TStringListEx::EntriesChanged() {
     nameIndexValid_ = false;
     nameIndex_.clear();
+    onlyNameGroups_ = false;
 }
 
 void TStringListEx::EntryTextChanged(int i, const TEntry& old) {
+    onlyNameGroups_ = false;
     if (!nameIndexValid_) return;
     const TEntry& e = items_[static_cast<std::size_t>(i)];
     std::size_t oldEnd = NameEnd(old);

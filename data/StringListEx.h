@@ -32,8 +32,12 @@ class TStringListEx : public TStringList {
     // Into the list that TakesGroups: an entry for each group, named by names.TextAt(group.first)
     // and counting group.count. For the groups a TLocaleGrouper makes of the names with this
     // list's case rule (CaseSensitive) and its separator as suffix, the list ends as calling
-    // AddCountedName for each name, as many times as its count, leaves it.
-    void AddNameGroups(const TTextSource& names, std::span<const TLocaleGroup> groups);
+    // AddCountedName for each name, as many times as its count, leaves it. The groups may come
+    // a run at a time, in order: the list takes more of them as long as no entry has been added,
+    // removed or given another text by other means since the last run. `expected`, the number of
+    // groups there may be in all, makes room for them at the first run.
+    void AddNameGroups(const TTextSource& names, std::span<const TLocaleGroup> groups,
+                       std::size_t expected = 0);
 
     std::int32_t CountOf(int i) const { return static_cast<std::int32_t>(Objects(i)); }
     std::string EntryName(int i) const;
@@ -57,6 +61,8 @@ class TStringListEx : public TStringList {
     // FindName and kept in step with text changes; dropped when entries move.
     mutable std::unordered_map<std::string, std::vector<int>> nameIndex_;
     mutable bool nameIndexValid_ = false;
+    // Nothing but AddNameGroups has changed the list since it was empty.
+    bool onlyNameGroups_ = false;
     void BuildNameIndex() const;
     std::string NameKey(std::string_view name) const;
 };

@@ -52,7 +52,9 @@ inline void AddGrouped(TStringListEx& list, const std::vector<std::string>& name
         for (std::size_t k = 0; k < names.size(); k += step)
             grouper.Publish(k);
     grouper.Publish(names.size());
-    list.AddNameGroups(table, grouper.Finish(counts, parts));
+    grouper.Finish(counts, parts, [&](std::span<const TLocaleGroup> groups) {
+        list.AddNameGroups(table, groups, names.size());
+    });
 }
 
 // A folder of its own under the temporary folder, removed with everything in it when dropped.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -399,6 +400,46 @@ TEST(CountedList, RefusalsLeaveTheListUnchanged) {
     TStringListEx unsorted = LoadedList();
     EXPECT_EQ(ErrorText([&] { unsorted.SetEntryText(4, "x"); }), "List index out of bounds (4)");
     EXPECT_EQ(ErrorText([&] { unsorted.Insert(6, "x"); }), "List index out of bounds (6)");
+}
+
+// The groups of a load come a run at a time; a list that anything else has changed since takes
+// no more of them.
+TEST(CountedList, NameGroupsComeInRunsUntilTheListChangesOtherwise) {
+    const std::vector<std::string> names = {"Brown", "adams", "Clark", "ADAMS"};
+    const test::TTextTable table(names);
+    const std::vector<TLocaleGroup> groups = {{1, 2}, {0, 1}, {2, 3}};
+    const std::span<const TLocaleGroup> first = std::span(groups).first(1);
+    const std::span<const TLocaleGroup> rest = std::span(groups).subspan(1);
+    TStringListEx whole = LoadingList();
+    whole.AddNameGroups(table, groups);
+    TStringListEx runs = LoadingList();
+    runs.AddNameGroups(table, first, groups.size());
+    runs.AddNameGroups(table, rest);
+    EXPECT_EQ(Entries(runs), Entries(whole));
+
+    const struct {
+        const char* what;
+        std::function<void(TStringListEx&)> change;
+    } changes[] = {
+        {"a name counted", [](TStringListEx& l) { l.AddCountedName("Zed"); }},
+        {"an entry deleted", [](TStringListEx& l) { l.Delete(0); }},
+        {"a value stored",
+         [](TStringListEx& l) {
+             l.SetSorted(false);
+             l.SetEntryValue(0, "x");
+             l.SetSorted(true);
+         }},
+        {"cleared", [](TStringListEx& l) { l.Clear(); }},
+    };
+    for (const auto& c : changes) {
+        TStringListEx list = LoadingList();
+        list.AddNameGroups(table, first);
+        c.change(list);
+        const bool empty = list.Count() == 0;
+        const std::string error = ErrorText([&] { list.AddNameGroups(table, rest); });
+        // An emptied list takes groups as a new one does.
+        EXPECT_EQ(error, empty ? "(no error)" : "Operation needs an empty sorted list") << c.what;
+    }
 }
 
 TEST(StringList, SwitchingSortedOnSortsSwitchingOffKeepsOrder) {
