@@ -90,8 +90,8 @@ std::size_t FirstDifference(const char* a, const char* b, std::size_t from, std:
 // equals the one before it. Sort keys of similar texts share long prefixes; comparing sixteen
 // bytes at a time, held next to the index, keeps each comparison two integer compares instead of
 // a walk through both keys. A range already in text order (inTextOrder) first skips the bytes all
-// of its keys share, reading each key once instead of sixteen bytes a pass; a range whose keys
-// are all equal keeps its order without a sort.
+// of its keys share, reading each key once instead of sixteen bytes a pass, and is left as it
+// is when its keys are all alike there.
 void SortByKey(std::span<TKeyed> keyed, std::size_t from, std::size_t to, std::size_t depth,
                bool inTextOrder) {
     if (to - from < 2) {
@@ -115,22 +115,15 @@ void SortByKey(std::span<TKeyed> keyed, std::size_t from, std::size_t to, std::s
         keyed[i].Load(depth);
         alike = alike && keyed[i].SameBytes(lead);
     }
-    const auto first = keyed.begin() + static_cast<std::ptrdiff_t>(from);
-    const auto last = keyed.begin() + static_cast<std::ptrdiff_t>(to);
-    if (!inTextOrder) {
-        std::sort(first, last, [](const TKeyed& a, const TKeyed& b) {
-            if (a.high != b.high) return a.high < b.high;
-            if (a.low != b.low) return a.low < b.low;
-            if (a.tail != b.tail) return a.tail < b.tail;
-            return a.text < b.text;
-        });
-    } else if (!alike) {
-        // In text order already: a stable sort by the bytes keeps that order among equal ones.
-        std::stable_sort(first, last, [](const TKeyed& a, const TKeyed& b) {
-            if (a.high != b.high) return a.high < b.high;
-            if (a.low != b.low) return a.low < b.low;
-            return a.tail < b.tail;
-        });
+    if (!inTextOrder || !alike) {
+        std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(from),
+                  keyed.begin() + static_cast<std::ptrdiff_t>(to),
+                  [](const TKeyed& a, const TKeyed& b) {
+                      if (a.high != b.high) return a.high < b.high;
+                      if (a.low != b.low) return a.low < b.low;
+                      if (a.tail != b.tail) return a.tail < b.tail;
+                      return a.text < b.text;
+                  });
     }
     for (std::size_t run = from; run < to;) {
         std::size_t end = run + 1;
@@ -363,9 +356,7 @@ void TLocaleGrouper::Finish(std::span<const std::int32_t> counts, unsigned parts
     // as soon as the ranges before are done, between ranges of its own, and what is left once
     // every range is sorted.
     std::vector<std::vector<TLocaleGroup>> groups(ranges);
-    std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[ranges]);
-    for (std::size_t r = 0; r < ranges; ++r)
-        done[r].store(false, std::memory_order_relaxed);
+    std::vector<std::atomic<bool>> done(ranges);
     std::atomic<std::size_t> nextRange{0};
     std::atomic<bool> failed{false};
     std::size_t handedOver = 0; // this thread's

@@ -47,8 +47,8 @@ bool TStringListEx::TakesGroups() const {
 
 void TStringListEx::AddNameGroups(const TTextSource& names, std::span<const TLocaleGroup> groups,
                                   std::size_t expected) {
-    const bool more = onlyNameGroups_ && Sorted() && Duplicates() == TDuplicates::dupIgnore;
-    if (!TakesGroups() && !more) Error("Operation needs an empty sorted list");
+    if (!TakesGroups() && !(onlyNameGroups_ && Sorted() && Duplicates() == TDuplicates::dupIgnore))
+        Error("Operation needs an empty sorted list");
     if (items_.capacity() < items_.size() + groups.size()) {
         BeforeGrowth(TGrowth::SourceEntries);
         items_.reserve(std::max(items_.size() + groups.size(), expected));
