@@ -52,10 +52,8 @@ class TUnionFind {
     std::vector<std::uint32_t> parent_;
 };
 
-std::uint64_t PieceHash(std::uint32_t block, std::size_t length, int piece, std::string_view s) {
-    std::uint64_t h = 0xCBF29CE484222325ull ^ (std::uint64_t{block} << 20) ^ (length << 4) ^
-                      static_cast<std::uint64_t>(piece);
-    h *= 0x100000001B3ull;
+std::uint64_t KeyHash(std::string_view s) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
     for (char c : s)
         h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
     h ^= h >> 31;
@@ -66,6 +64,31 @@ std::uint64_t PieceHash(std::uint32_t block, std::size_t length, int piece, std:
 // Where piece i of a form of the given length starts and ends (Size + 1 pieces).
 std::size_t PieceStart(std::size_t length, int piece, int pieces) {
     return length * static_cast<std::size_t>(piece) / static_cast<std::size_t>(pieces);
+}
+
+// Pieces are found by a polynomial hash of their bytes (mod 2^64), so that any stretch of a form
+// hashes in a few operations from the form's prefix hashes. Equal bytes hash equal; a collision
+// only costs a comparison, since every pair found is compared before it is joined.
+constexpr std::uint64_t kPieceBase = 0x100000001B3ull;
+
+std::uint64_t PolyHash(std::string_view s) {
+    std::uint64_t h = 0;
+    for (char c : s)
+        h = h * kPieceBase + static_cast<unsigned char>(c);
+    return h;
+}
+
+// The index's hash of a piece: its bytes' hash with the block, the form's length and the piece's
+// number.
+std::uint64_t PieceKey(std::uint64_t poly, std::uint32_t block, std::size_t length, int piece) {
+    std::uint64_t h = poly ^ ((std::uint64_t{block} << 24 | std::uint64_t{length} << 4 |
+                               static_cast<std::uint64_t>(piece)) *
+                              0x9E3779B97F4A7C15ull);
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 32);
 }
 
 struct TForm {
@@ -83,13 +106,15 @@ bool JoinNearForms(const std::vector<TForm>& forms, int limit, TUnionFind& uf,
     };
     std::vector<TPiece> index;
     index.reserve(forms.size() * static_cast<std::size_t>(pieces));
+    std::size_t longest = 0;
     for (std::uint32_t f = 0; f < forms.size(); ++f) {
         const std::string& s = forms[f].text;
+        longest = std::max(longest, s.size());
         for (int i = 0; i < pieces; ++i) {
             const std::size_t from = PieceStart(s.size(), i, pieces);
             const std::size_t to = PieceStart(s.size(), i + 1, pieces);
-            index.push_back({PieceHash(forms[f].block, s.size(), i,
-                                       std::string_view(s).substr(from, to - from)),
+            index.push_back({PieceKey(PolyHash(std::string_view(s).substr(from, to - from)),
+                                      forms[f].block, s.size(), i),
                              f});
         }
     }
@@ -104,12 +129,24 @@ bool JoinNearForms(const std::vector<TForm>& forms, int limit, TUnionFind& uf,
     for (std::size_t b = 1; b < bucket.size(); ++b)
         bucket[b] += bucket[b - 1];
 
+    // kPieceBase to the powers up to the longest form, and a form's prefix hashes: the stretch
+    // [q, q + len) hashes to prefix[q + len] - prefix[q] * power[len].
+    std::vector<std::uint64_t> power(longest + 1, 1), prefix(longest + 1, 0);
+    for (std::size_t k = 1; k <= longest; ++k)
+        power[k] = power[k - 1] * kPieceBase;
+    // A form's probes: every piece of every length in reach, at every shift in reach. They are
+    // all hashed first and their buckets fetched ahead, so that the look-ups wait for memory
+    // together rather than one after another.
+    std::vector<std::uint64_t> probes;
     std::vector<std::uint32_t> seen(forms.size(), UINT32_MAX);
     for (std::uint32_t r = 0; r < forms.size(); ++r) {
         if (progress && r % 2048 == 0 && !progress(static_cast<int>(20 + 80ull * r / forms.size())))
             return false;
         const std::string_view rs = forms[r].text;
         const std::size_t R = rs.size();
+        for (std::size_t k = 0; k < R; ++k)
+            prefix[k + 1] = prefix[k] * kPieceBase + static_cast<unsigned char>(rs[k]);
+        probes.clear();
         const std::size_t shortest = R > static_cast<std::size_t>(limit) ? R - limit : 0;
         for (std::size_t L = shortest; L <= R; ++L) {
             for (int i = 0; i < pieces; ++i) {
@@ -119,20 +156,27 @@ bool JoinNearForms(const std::vector<TForm>& forms, int limit, TUnionFind& uf,
                 const std::size_t qFrom = p > static_cast<std::size_t>(limit) ? p - limit : 0;
                 const std::size_t qTo = std::min(p + static_cast<std::size_t>(limit), R - len);
                 for (std::size_t q = qFrom; q <= qTo; ++q) {
-                    const std::uint64_t h = PieceHash(forms[r].block, L, i, rs.substr(q, len));
-                    const std::size_t b = h >> (64 - kBits);
-                    for (std::uint32_t k = bucket[b]; k < bucket[b + 1]; ++k) {
-                        if (index[k].hash != h) continue;
-                        const std::uint32_t c = index[k].form;
-                        // Each pair once: from the longer form, or the later of equal length.
-                        if (c == r || seen[c] == r) continue;
-                        seen[c] = r;
-                        const std::string_view cs = forms[c].text;
-                        if (cs.size() == R && c > r) continue;
-                        if (forms[c].block != forms[r].block || uf.Find(c) == uf.Find(r)) continue;
-                        if (BoundedEditDistance(rs, cs, limit) <= limit) uf.Join(c, r);
-                    }
+                    const std::uint64_t h =
+                        PieceKey(prefix[q + len] - prefix[q] * power[len], forms[r].block, L, i);
+                    __builtin_prefetch(&bucket[h >> (64 - kBits)]);
+                    probes.push_back(h);
                 }
+            }
+        }
+        for (const std::uint64_t h : probes)
+            __builtin_prefetch(index.data() + bucket[h >> (64 - kBits)]);
+        for (const std::uint64_t h : probes) {
+            const std::size_t b = h >> (64 - kBits);
+            for (std::uint32_t k = bucket[b]; k < bucket[b + 1]; ++k) {
+                if (index[k].hash != h) continue;
+                const std::uint32_t c = index[k].form;
+                // Each pair once: from the longer form, or the later of equal length.
+                if (c == r || seen[c] == r) continue;
+                seen[c] = r;
+                const std::string_view cs = forms[c].text;
+                if (cs.size() == R && c > r) continue;
+                if (forms[c].block != forms[r].block || uf.Find(c) == uf.Find(r)) continue;
+                if (BoundedEditDistance(rs, cs, limit) <= limit) uf.Join(c, r);
             }
         }
     }
@@ -296,8 +340,8 @@ bool FindSimilarGroups(const TStringListEx& list, const std::vector<int>& entrie
         AppendSimilarKey(folder, name, method, size, words, views, arena);
         keyAt[k + 1] = static_cast<std::uint32_t>(arena.size());
         if (arena.size() > from)
-            hashed.push_back({PieceHash(0, 0, 0, std::string_view(arena).substr(from)),
-                              static_cast<std::uint32_t>(k)});
+            hashed.push_back(
+                {KeyHash(std::string_view(arena).substr(from)), static_cast<std::uint32_t>(k)});
     }
     const auto keyOf = [&](std::uint32_t k) {
         return std::string_view(arena).substr(keyAt[k], keyAt[k + 1] - keyAt[k]);
@@ -376,7 +420,17 @@ int BoundedEditDistance(std::string_view a, std::string_view b, int limit) {
     const int over = limit + 1;
     if (m - n > limit) return over;
     if (n == 0) return m;
-    std::vector<int> prev(static_cast<std::size_t>(m) + 2), cur(prev.size());
+    // Two rows of m + 2 cells; texts' forms fit on the stack.
+    constexpr std::size_t kRow = 128;
+    const std::size_t row = static_cast<std::size_t>(m) + 2;
+    int small[2 * kRow];
+    std::vector<int> big;
+    int* prev = small;
+    if (row > kRow) {
+        big.resize(2 * row);
+        prev = big.data();
+    }
+    int* cur = prev + row;
     for (int j = 0; j <= m; ++j)
         prev[static_cast<std::size_t>(j)] = std::min(j, over);
     prev[static_cast<std::size_t>(m) + 1] = over;

@@ -356,64 +356,107 @@ TEST(BoundedEditDistance, CountsEditsUpToTheLimit) {
     }
 }
 
-// Edit Distance joins what comparing every pair of forms would join.
+// Edit Distance joins what comparing every pair of forms would join: short texts of few letters
+// (large groups, many forms of each length) and long texts made as near variants of unlike bases
+// (small groups, so that a pair the search misses is not joined through others instead).
 TEST(SimilarGroups, EditDistanceJoinsWhatComparingEveryPairJoins) {
+    const struct {
+        const char* what;
+        std::string alphabet;
+        int minLength, maxLength; // of the texts, or of the bases that variants are made from
+        int bases;                // 0: every text drawn anew
+    } shapes[] = {
+        {"short texts of few letters", "abcab cd1", 0, 8, 0},
+        {"long variants", "abcdefghijklmnopqrstuvwxyz  ", 20, 58, 40},
+        {"long variants with numbers", "abcdefghij  12", 12, 40, 40},
+    };
     std::mt19937 random(19);
-    const std::string alphabet = "abcab cd1";
-    for (int size = 1; size <= 3; ++size) {
-        SCOPED_TRACE(size);
-        std::vector<std::pair<std::string, int>> entries;
-        std::vector<std::string> seenNames;
-        while (entries.size() < 300) {
-            std::string s;
-            const int length = static_cast<int>(random() % 9);
-            for (int k = 0; k < length; ++k)
-                s += alphabet[random() % alphabet.size()];
-            if (std::find(seenNames.begin(), seenNames.end(), s) != seenNames.end()) continue;
-            seenNames.push_back(s);
-            entries.push_back({s, 1});
-        }
-        TStringListEx list;
-        Load(list, entries);
-        const TTextFolder folder(1252);
-        std::vector<TSimilarGroup> groups;
-        ASSERT_TRUE(FindSimilarGroups(list, All(list), ED, size, folder, groups));
+    for (const auto& shape : shapes) {
+        for (int size = 1; size <= 3; ++size) {
+            SCOPED_TRACE(std::string(shape.what) + ", size " + std::to_string(size));
+            const auto letter = [&] { return shape.alphabet[random() % shape.alphabet.size()]; };
+            const auto drawn = [&] {
+                std::string s;
+                const int length =
+                    shape.minLength +
+                    static_cast<int>(random() % (shape.maxLength - shape.minLength + 1));
+                for (int k = 0; k < length; ++k)
+                    s += letter();
+                return s;
+            };
+            std::vector<std::string> bases;
+            for (int b = 0; b < shape.bases; ++b)
+                bases.push_back(drawn());
+            // A variant: a base with up to size + 1 edits, each an insertion, deletion or change.
+            const auto variant = [&] {
+                std::string s = bases[random() % bases.size()];
+                for (int e = static_cast<int>(random() % (size + 2)); e > 0; --e) {
+                    const std::size_t at = random() % (s.size() + 1);
+                    switch (random() % 3) {
+                    case 0:
+                        s.insert(at, 1, letter());
+                        break;
+                    case 1:
+                        if (at < s.size()) s.erase(at, 1);
+                        break;
+                    default:
+                        if (at < s.size()) s[at] = letter();
+                    }
+                }
+                return s;
+            };
+            std::vector<std::pair<std::string, int>> entries;
+            std::vector<std::string> seenNames;
+            while (entries.size() < 300) {
+                const std::string s = bases.empty() ? drawn() : variant();
+                if (std::find(seenNames.begin(), seenNames.end(), s) != seenNames.end()) continue;
+                seenNames.push_back(s);
+                entries.push_back({s, 1});
+            }
+            TStringListEx list;
+            Load(list, entries);
+            const TTextFolder folder(1252);
+            std::vector<TSimilarGroup> groups;
+            ASSERT_TRUE(FindSimilarGroups(list, All(list), ED, size, folder, groups));
 
-        // The reference: every pair of keys compared, joined transitively.
-        const std::size_t n = entries.size();
-        std::vector<std::string> block(n), form(n);
-        std::vector<bool> keyed(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::string key = SimilarKey(folder, entries[i].first, ED, size);
-            keyed[i] = !key.empty();
-            const std::size_t split = key.find(std::string("\0\0", 2));
-            block[i] = key.substr(0, split);
-            form[i] = keyed[i] ? key.substr(split + 2) : "";
+            // The reference: every pair of keys compared, joined transitively.
+            const std::size_t n = entries.size();
+            std::vector<std::string> block(n), form(n);
+            std::vector<bool> keyed(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::string key = SimilarKey(folder, entries[i].first, ED, size);
+                keyed[i] = !key.empty();
+                const std::size_t split = key.find(std::string("\0\0", 2));
+                block[i] = key.substr(0, split);
+                form[i] = keyed[i] ? key.substr(split + 2) : "";
+            }
+            std::vector<std::size_t> root(n);
+            for (std::size_t i = 0; i < n; ++i)
+                root[i] = i;
+            const auto find = [&](std::size_t x) {
+                while (root[x] != x)
+                    x = root[x];
+                return x;
+            };
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t j = i + 1; j < n; ++j)
+                    if (keyed[i] && keyed[j] && block[i] == block[j] &&
+                        BoundedEditDistance(form[i], form[j], size) <= size)
+                        root[find(j)] = find(i);
+            std::vector<std::vector<int>> expected(n);
+            for (std::size_t i = 0; i < n; ++i)
+                if (keyed[i]) expected[find(i)].push_back(static_cast<int>(i));
+            std::vector<std::vector<int>> want, got;
+            for (auto& g : expected)
+                if (g.size() >= 2) want.push_back(g);
+            for (const TSimilarGroup& g : groups)
+                got.push_back(g.Entries);
+            std::sort(want.begin(), want.end());
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, want);
+            // Variants of unlike bases make many small groups, not one large one.
+            if (shape.bases > 0) EXPECT_GT(want.size(), static_cast<std::size_t>(shape.bases) / 2);
         }
-        std::vector<std::size_t> root(n);
-        for (std::size_t i = 0; i < n; ++i)
-            root[i] = i;
-        const auto find = [&](std::size_t x) {
-            while (root[x] != x)
-                x = root[x];
-            return x;
-        };
-        for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t j = i + 1; j < n; ++j)
-                if (keyed[i] && keyed[j] && block[i] == block[j] &&
-                    BoundedEditDistance(form[i], form[j], size) <= size)
-                    root[find(j)] = find(i);
-        std::vector<std::vector<int>> expected(n);
-        for (std::size_t i = 0; i < n; ++i)
-            if (keyed[i]) expected[find(i)].push_back(static_cast<int>(i));
-        std::vector<std::vector<int>> want, got;
-        for (auto& g : expected)
-            if (g.size() >= 2) want.push_back(g);
-        for (const TSimilarGroup& g : groups)
-            got.push_back(g.Entries);
-        std::sort(want.begin(), want.end());
-        std::sort(got.begin(), got.end());
-        EXPECT_EQ(got, want);
     }
 }
 
