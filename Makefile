@@ -32,11 +32,12 @@ $(B)/win32/CMakeCache.txt:
 $(B)/sanitize/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(B)/sanitize $(CMAKE_COMMON) -DKNV_SANITIZE=ON -DKNV_FUZZ=ON
 
-# Clang with ThreadSanitizer: the tests of the data layer, whose load runs on several threads.
+# Clang with ThreadSanitizer: the tests of the data layer, whose load and Apply run on several
+# threads.
 $(B)/tsan/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(B)/tsan $(CMAKE_COMMON) -DKNV_TSAN=ON
 TSAN_TESTS := data_record_test data_list_test data_file_test data_collation_diff_test \
-	data_threads_test
+	data_threads_test source_edits_test
 
 native: $(B)/native/CMakeCache.txt
 	cmake --build $(B)/native -j $(JOBS)

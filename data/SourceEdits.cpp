@@ -4,6 +4,7 @@
 #include "data/SourceEdits.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -11,6 +12,7 @@
 
 #include "data/SourceKey.h"
 #include "toolkit/Memory.h"
+#include "toolkit/WorkThreads.h"
 
 namespace knv {
 
@@ -147,6 +149,10 @@ class TextIndex {
     }
 };
 
+// The records a thread of Apply looks up at a time: enough that taking them costs nothing, few
+// enough that the threads finish together.
+constexpr std::size_t StretchRecords = std::size_t{1} << 15;
+
 struct SetValue {
     std::string_view name;
     std::string_view text; // trimmed value, cut as the record field will hold it
@@ -219,15 +225,43 @@ void ApplyChanges(const TStringListEx& sources, TDeathList& deaths) {
         TDeathRecord* rec;
         int group;
     };
-    std::vector<Carrier> carriers;
+    // At the start each name's records form one group, numbered like the name. The records are
+    // looked up in stretches shared out among threads, which only read the index and the records;
+    // each stretch's carriers are kept apart and joined in stretch order, which is file order.
     // The list holds its records side by side: walked by pointer, not looked up one by one.
     TKNVDeath* const items = deaths.Count() > 0 ? &deaths.Item(0) : nullptr;
-    for (int r = 0; r < deaths.Count(); ++r) {
-        TKNVDeath& d = items[r];
-        if (d.Kind != KindSource) continue;
-        // At the start each name's records form one group, numbered like the name.
-        const int group = index.FindSource(d.Rec);
-        if (group >= 0) carriers.push_back({&d.Rec, group});
+    const auto total = static_cast<std::size_t>(deaths.Count());
+    const std::size_t stretches = (total + StretchRecords - 1) / StretchRecords;
+    std::vector<std::vector<Carrier>> found(stretches);
+    std::atomic<std::size_t> nextStretch{0};
+    std::atomic<bool> failed{false};
+    RunShared(static_cast<unsigned>(std::min<std::size_t>(stretches, WorkThreadLimit())),
+              [&](unsigned) {
+                  try {
+                      for (std::size_t k; !failed.load(std::memory_order_relaxed) &&
+                                          (k = nextStretch.fetch_add(1)) < stretches;) {
+                          const std::size_t to = std::min(total, (k + 1) * StretchRecords);
+                          for (std::size_t r = k * StretchRecords; r < to; ++r) {
+                              TKNVDeath& d = items[r];
+                              if (d.Kind != KindSource) continue;
+                              const int group = index.FindSource(d.Rec);
+                              if (group >= 0) found[k].push_back({&d.Rec, group});
+                          }
+                      }
+                  } catch (...) {
+                      // The others take no more stretches.
+                      failed = true;
+                      throw;
+                  }
+              });
+    std::size_t carried = 0;
+    for (const std::vector<Carrier>& f : found)
+        carried += f.size();
+    std::vector<Carrier> carriers;
+    carriers.reserve(carried);
+    for (std::vector<Carrier>& f : found) {
+        carriers.insert(carriers.end(), f.begin(), f.end());
+        std::vector<Carrier>().swap(f);
     }
 
     // Each name holds a chain of groups (first, last, next), so moving all of a name's groups to
