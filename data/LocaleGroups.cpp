@@ -357,8 +357,6 @@ void TLocaleGrouper::Finish(std::span<const std::int32_t> counts, unsigned parts
     // every range is sorted.
     std::vector<std::vector<TLocaleGroup>> groups(ranges);
     std::vector<std::atomic<bool>> done(ranges);
-    std::atomic<std::size_t> nextRange{0};
-    std::atomic<bool> failed{false};
     std::size_t handedOver = 0; // this thread's
     auto handOver = [&](bool all) {
         for (; handedOver < ranges; ++handedOver) {
@@ -367,30 +365,21 @@ void TLocaleGrouper::Finish(std::span<const std::int32_t> counts, unsigned parts
             std::vector<TLocaleGroup>().swap(groups[handedOver]);
         }
     };
-    RunShared(static_cast<unsigned>(std::min<std::size_t>(parts, ranges)), [&](unsigned slot) {
-        try {
-            for (std::size_t r; !failed.load(std::memory_order_relaxed) &&
-                                (r = nextRange.fetch_add(1)) < ranges;) {
-                SortByKey(sorted, start[r], start[r + 1], 0, false);
-                std::vector<TLocaleGroup>& out = groups[r];
-                out.reserve(start[r + 1] - start[r]);
-                bool newKey = true;
-                for (std::size_t i = start[r]; i < start[r + 1]; ++i) {
-                    const TKeyed& k = sorted[i];
-                    if (!k.same) newKey = true;
-                    if (counts[k.text] <= 0) continue;
-                    if (newKey) out.push_back(TLocaleGroup{k.text, 0});
-                    newKey = false;
-                    out.back().count += counts[k.text];
-                }
-                done[r].store(true, std::memory_order_release);
-                if (slot == 0) handOver(false);
-            }
-        } catch (...) {
-            // The others take no more ranges.
-            failed = true;
-            throw;
+    RunPieces(parts, ranges, [&](std::size_t r, unsigned slot) {
+        SortByKey(sorted, start[r], start[r + 1], 0, false);
+        std::vector<TLocaleGroup>& out = groups[r];
+        out.reserve(start[r + 1] - start[r]);
+        bool newKey = true;
+        for (std::size_t i = start[r]; i < start[r + 1]; ++i) {
+            const TKeyed& k = sorted[i];
+            if (!k.same) newKey = true;
+            if (counts[k.text] <= 0) continue;
+            if (newKey) out.push_back(TLocaleGroup{k.text, 0});
+            newKey = false;
+            out.back().count += counts[k.text];
         }
+        done[r].store(true, std::memory_order_release);
+        if (slot == 0) handOver(false);
     });
     handOver(true);
 }

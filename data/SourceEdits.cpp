@@ -4,7 +4,6 @@
 #include "data/SourceEdits.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -233,27 +232,15 @@ void ApplyChanges(const TStringListEx& sources, TDeathList& deaths) {
     const auto total = static_cast<std::size_t>(deaths.Count());
     const std::size_t stretches = (total + StretchRecords - 1) / StretchRecords;
     std::vector<std::vector<Carrier>> found(stretches);
-    std::atomic<std::size_t> nextStretch{0};
-    std::atomic<bool> failed{false};
-    RunShared(static_cast<unsigned>(std::min<std::size_t>(stretches, WorkThreadLimit())),
-              [&](unsigned) {
-                  try {
-                      for (std::size_t k; !failed.load(std::memory_order_relaxed) &&
-                                          (k = nextStretch.fetch_add(1)) < stretches;) {
-                          const std::size_t to = std::min(total, (k + 1) * StretchRecords);
-                          for (std::size_t r = k * StretchRecords; r < to; ++r) {
-                              TKNVDeath& d = items[r];
-                              if (d.Kind != KindSource) continue;
-                              const int group = index.FindSource(d.Rec);
-                              if (group >= 0) found[k].push_back({&d.Rec, group});
-                          }
-                      }
-                  } catch (...) {
-                      // The others take no more stretches.
-                      failed = true;
-                      throw;
-                  }
-              });
+    RunPieces(WorkThreadLimit(), stretches, [&](std::size_t k, unsigned) {
+        const std::size_t to = std::min(total, (k + 1) * StretchRecords);
+        for (std::size_t r = k * StretchRecords; r < to; ++r) {
+            TKNVDeath& d = items[r];
+            if (d.Kind != KindSource) continue;
+            const int group = index.FindSource(d.Rec);
+            if (group >= 0) found[k].push_back({&d.Rec, group});
+        }
+    });
     std::size_t carried = 0;
     for (const std::vector<Carrier>& f : found)
         carried += f.size();

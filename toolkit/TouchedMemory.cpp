@@ -48,11 +48,10 @@ void TouchPages(void* p, std::size_t bytes) {
     // Shares of whole pages, taken one at a time by whichever thread is free.
     char* const base = static_cast<char*>(p);
     const std::size_t share = (bytes / threads + Page - 1) / Page * Page;
-    std::atomic<std::size_t> next{0};
-    RunShared(static_cast<unsigned>(threads), [&](unsigned) {
-        for (std::size_t from; (from = next.fetch_add(share)) < bytes;)
-            TouchRange(base + from, std::min(bytes - from, share));
-    });
+    RunPieces(static_cast<unsigned>(threads), (bytes + share - 1) / share,
+              [&](std::size_t k, unsigned) {
+                  TouchRange(base + k * share, std::min(bytes - k * share, share));
+              });
 }
 
 TPagesAhead::TPagesAhead(void* p, std::size_t bytes) : p_(static_cast<char*>(p)), bytes_(bytes) {

@@ -69,6 +69,22 @@ void RunShared(unsigned threads, const std::function<void(unsigned slot)>& work)
         if (f) std::rethrow_exception(f);
 }
 
+void RunPieces(unsigned threads, std::size_t pieces,
+               const std::function<void(std::size_t piece, unsigned slot)>& work) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    RunShared(static_cast<unsigned>(std::min<std::size_t>(threads, pieces)), [&](unsigned slot) {
+        try {
+            for (std::size_t piece;
+                 !failed.load(std::memory_order_relaxed) && (piece = next.fetch_add(1)) < pieces;)
+                work(piece, slot);
+        } catch (...) {
+            failed = true;
+            throw;
+        }
+    });
+}
+
 bool TWorkerThread::Start(std::function<void()> work) {
     Join();
     thread_ = TryStart(std::move(work));

@@ -3,6 +3,7 @@
 // started leaves its share to the threads that did start, down to the calling thread alone.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <thread>
 
@@ -18,6 +19,13 @@ unsigned WorkThreadLimit();
 // once every call has returned (the first, by slot); work should make the other calls stop soon
 // after one fails.
 void RunShared(unsigned threads, const std::function<void(unsigned slot)>& work);
+
+// Calls work(piece, slot) once for each piece from 0 to pieces - 1 through RunShared on up to
+// `threads` threads, each thread taking the next piece whenever it is free, so pieces are begun
+// in rising order. Once a call has thrown, no further piece is begun and the exception is rethrown
+// here.
+void RunPieces(unsigned threads, std::size_t pieces,
+               const std::function<void(std::size_t piece, unsigned slot)>& work);
 
 // One thread running beside its owner, joined when it is dropped; the owner makes the work stop
 // first (a flag it checks) so that the join does not wait long.

@@ -455,7 +455,9 @@ TEST(SimilarGroups, EditDistanceJoinsWhatComparingEveryPairJoins) {
             std::sort(got.begin(), got.end());
             EXPECT_EQ(got, want);
             // Variants of unlike bases make many small groups, not one large one.
-            if (shape.bases > 0) EXPECT_GT(want.size(), static_cast<std::size_t>(shape.bases) / 2);
+            if (shape.bases > 0) {
+                EXPECT_GT(want.size(), static_cast<std::size_t>(shape.bases) / 2);
+            }
         }
     }
 }

@@ -88,6 +88,48 @@ TEST(WorkThreads, AFailureIsRethrownOnceEveryCallHasReturned) {
     }
 }
 
+// Pieces shared out: each is worked once, whatever threads start; a piece that throws ends the
+// call with its exception, and no piece is worked twice on the way.
+TEST(WorkThreads, EachPieceIsWorkedOnceWhateverThreadsStart) {
+    const struct {
+        unsigned threads;
+        int starts; // -1: as many as asked for
+        std::size_t pieces;
+        std::size_t failing; // pieces: none fails
+    } cases[] = {{4, -1, 5000, 5000}, {4, 0, 5000, 5000}, {3, 1, 5000, 5000}, {2, -1, 1, 1},
+                 {2, -1, 0, 0},       {3, -1, 5000, 10},  {3, 0, 5000, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.starts) +
+                     " starts, " + std::to_string(c.pieces) + " pieces");
+        std::vector<std::atomic<unsigned>> worked(c.pieces);
+        bool thrown = false;
+        {
+            const TThreadStarts starts(c.starts);
+            try {
+                RunPieces(c.threads, c.pieces, [&](std::size_t piece, unsigned) {
+                    ++worked[piece];
+                    if (piece == c.failing) throw std::runtime_error("piece failed");
+                });
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "piece failed");
+                thrown = true;
+            }
+        }
+        EXPECT_EQ(thrown, c.failing < c.pieces);
+        for (std::size_t p = 0; p < c.pieces; ++p) {
+            if (c.failing < c.pieces) {
+                ASSERT_LE(worked[p], 1u) << "piece " << p;
+            } else {
+                ASSERT_EQ(worked[p], 1u) << "piece " << p;
+            }
+        }
+        // Pieces are begun in rising order, so the one before the failing piece was worked.
+        if (c.failing < c.pieces && c.failing > 0) {
+            EXPECT_EQ(worked[c.failing - 1], 1u);
+        }
+    }
+}
+
 TEST(WorkThreads, PagesAreTouchedWhateverThreadsStart) {
     if (WorkThreadLimit() < 2) GTEST_SKIP() << "one processor: a block is never touched ahead";
     constexpr std::size_t Bytes = std::size_t{40} << 20;
