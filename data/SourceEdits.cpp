@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/SourceKey.h"
+#include "toolkit/Collation.h"
 #include "toolkit/Memory.h"
 #include "toolkit/WorkThreads.h"
 
@@ -158,7 +159,69 @@ struct SetValue {
     int bucket = -1;
 };
 
+// How the records of an entry named `name` come to `written`: through the texts earlier passes
+// wrote, or by letter case or blanks at the ends alone.
+std::string PreviewNote(std::string_view name, std::string_view written,
+                        const std::vector<std::string_view>& through, bool matchCase) {
+    if (!through.empty()) {
+        std::string note = "through ";
+        for (std::size_t i = 0; i < through.size(); ++i)
+            note.append(i ? ", " : "").append(through[i]);
+        return note;
+    }
+    if (TrimControls(name) == written && name != written) return "blanks at the ends only";
+    if (written.size() == name.size() && CompareLocale(written, name, matchCase) == 0)
+        return "letter case only";
+    return {};
+}
+
 } // namespace
+
+TApplyPreview PreviewChanges(const TStringListEx& sources, const TDeathList& deaths) {
+    // One pass per set value over copies of the records' texts, as the passes would write them.
+    struct TRecordFate {
+        std::string text, original;
+        int entry = -1;
+        std::vector<std::string> writes;
+    };
+    std::vector<TRecordFate> fates;
+    for (int r = 0; r < deaths.Count(); ++r) {
+        const TKNVDeath& d = deaths.Item(r);
+        if (d.Kind != KindSource) continue;
+        const std::string text(SourceText(d.Rec));
+        fates.push_back({text, text, -1, {}});
+    }
+    for (int i = 0; i < sources.Count(); ++i) {
+        const std::string name = sources.EntryName(i);
+        const std::string value(TrimControls(sources.EntryValue(i)).substr(0, SourceCapacity));
+        if (value.empty()) continue;
+        for (TRecordFate& f : fates)
+            if (CompareLocale(f.text, name, sources.CaseSensitive()) == 0) {
+                if (f.writes.empty()) f.entry = i;
+                f.text = value;
+                f.writes.push_back(value);
+            }
+    }
+    TApplyPreview preview;
+    for (int i = 0; i < sources.Count(); ++i) {
+        TPreviewRow row;
+        row.Entry = i;
+        std::vector<std::string_view> through;
+        for (const TRecordFate& f : fates) {
+            if (f.entry != i) continue;
+            if (row.WrittenAs.empty() && through.empty()) {
+                row.WrittenAs = f.writes.back();
+                through.assign(f.writes.begin(), f.writes.end() - 1);
+            }
+            if (f.text != f.original) ++row.Records;
+        }
+        if (row.Records == 0) continue;
+        row.Note = PreviewNote(sources.EntryName(i), row.WrittenAs, through, sources.CaseSensitive());
+        preview.Records += row.Records;
+        preview.Rows.push_back(std::move(row));
+    }
+    return preview;
+}
 
 std::string MakeNewValue(std::string_view typed) {
     std::string v(NewValueLength, ' ');

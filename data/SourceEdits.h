@@ -5,8 +5,10 @@
 #include "toolkit/Trim.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/DeathList.h"
 #include "data/EditHistory.h"
@@ -40,6 +42,24 @@ bool HasUnsavedEdits(const TStringListEx& sources);
 // Writes each set value, in list order, into the "S" records whose text equals the entry's name
 // exactly at the time of that entry's turn, so a later entry sees what earlier ones wrote.
 void ApplyChanges(const TStringListEx& sources, TDeathList& deaths);
+
+// What Apply would do to the records of one entry: the records whose text would change, the
+// text they would end with, and a note on how (empty, "through <text>", "letter case only" or
+// "blanks at the ends only").
+struct TPreviewRow {
+    int Entry = 0;
+    std::int64_t Records = 0;
+    std::string WrittenAs;
+    std::string Note;
+};
+
+struct TApplyPreview {
+    std::vector<TPreviewRow> Rows; // in list order, only entries whose records would change
+    std::int64_t Records = 0;      // the records that would change, in all
+};
+
+// Apply's outcome on the records as they are, computed as ApplyChanges does, without writing.
+TApplyPreview PreviewChanges(const TStringListEx& sources, const TDeathList& deaths);
 
 // One pass: every "S" record whose text equals `name` byte for byte gets `text` (cut to 60).
 void ReplaceSourceText(TDeathList& deaths, std::string_view name, std::string_view text);
