@@ -66,6 +66,7 @@ void TDeathList::Clear() {
     while (!items_.empty())
         items_.pop_back();
     decltype(items_)().swap(items_);
+    written_.clear();
 }
 
 std::string TDeathList::Label(int i) const {

@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "data/DeathRecord.h"
@@ -35,6 +37,11 @@ class TDeathList {
     // "KNV Deleted", "KNV Cemetery", the source text or empty, by the record's kind.
     std::string Label(int i) const;
 
+    // The texts that Apply wrote into records since the list was filled. A load counted every
+    // other text the records carry; these a later Apply has to place among the names itself.
+    const std::unordered_set<std::string>& WrittenTexts() const { return written_; }
+    void NoteWritten(std::string_view text) { written_.emplace(text); }
+
   private:
     // Stops the touching of the room (before the room is moved or given back).
     void StopPagesAhead() { pagesAhead_.reset(); }
@@ -44,6 +51,7 @@ class TDeathList {
     // records only into the room that it has given over.
     std::unique_ptr<TPagesAhead> pagesAhead_;
     std::size_t aheadFrom_ = 0; // the record at the start of the touched room
+    std::unordered_set<std::string> written_;
 };
 
 } // namespace knv

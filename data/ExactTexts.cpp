@@ -91,9 +91,13 @@ void TExactTexts::AddRecords(const TKNVDeath* records, std::size_t n) {
 void TExactTexts::AddTo(TStringListEx& sources) {
     // The entries of the first groups are made while the later ones are still being sorted.
     // Every text counted may be a group of its own: room for that many entries.
-    grouper_->Finish(counts_, 0, [&](std::span<const TLocaleGroup> groups) {
-        sources.AddNameGroups(*this, groups, lines_);
-    });
+    std::vector<TLocaleVariant> variants;
+    grouper_->Finish(
+        counts_, 0,
+        [&](std::span<const TLocaleGroup> groups) { sources.AddNameGroups(*this, groups, lines_); },
+        &variants);
+    for (const TLocaleVariant& v : variants)
+        sources.AddVariant(TextAt(v.text), TextAt(v.first));
 }
 
 // Walks the lines in order rather than the old slots: reading them is then sequential.

@@ -282,7 +282,8 @@ void TLocaleGrouper::Publish(std::size_t n) {
 }
 
 void TLocaleGrouper::Finish(std::span<const std::int32_t> counts, unsigned parts,
-                            const std::function<void(std::span<const TLocaleGroup>)>& take) {
+                            const std::function<void(std::span<const TLocaleGroup>)>& take,
+                            std::vector<TLocaleVariant>* variants) {
     TState& st = *state_;
     const std::size_t n = st.published.load(std::memory_order_relaxed);
     st.counts = counts;
@@ -356,6 +357,7 @@ void TLocaleGrouper::Finish(std::span<const std::int32_t> counts, unsigned parts
     // as soon as the ranges before are done, between ranges of its own, and what is left once
     // every range is sorted.
     std::vector<std::vector<TLocaleGroup>> groups(ranges);
+    std::vector<std::vector<TLocaleVariant>> rangeVariants(variants ? ranges : 0);
     std::vector<std::atomic<bool>> done(ranges);
     std::size_t handedOver = 0; // this thread's
     auto handOver = [&](bool all) {
@@ -374,7 +376,10 @@ void TLocaleGrouper::Finish(std::span<const std::int32_t> counts, unsigned parts
             const TKeyed& k = sorted[i];
             if (!k.same) newKey = true;
             if (counts[k.text] <= 0) continue;
-            if (newKey) out.push_back(TLocaleGroup{k.text, 0});
+            if (newKey)
+                out.push_back(TLocaleGroup{k.text, 0});
+            else if (variants)
+                rangeVariants[r].push_back(TLocaleVariant{k.text, out.back().first});
             newKey = false;
             out.back().count += counts[k.text];
         }
@@ -382,6 +387,9 @@ void TLocaleGrouper::Finish(std::span<const std::int32_t> counts, unsigned parts
         if (slot == 0) handOver(false);
     });
     handOver(true);
+    if (variants)
+        for (const std::vector<TLocaleVariant>& v : rangeVariants)
+            variants->insert(variants->end(), v.begin(), v.end());
 }
 
 } // namespace knv

@@ -9,12 +9,20 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace knv {
 
 struct TLocaleGroup {
     std::uint32_t first; // the lowest index of the texts in the group: the one that names it
     std::int64_t count;  // the sum of their counts
+};
+
+// A text of a group other than the one that names it: a text with records that the comparison
+// finds equal to the group's name, in other bytes.
+struct TLocaleVariant {
+    std::uint32_t text;
+    std::uint32_t first; // the text that names its group
 };
 
 // Texts that a grouping reads by number, from any of its threads.
@@ -50,9 +58,11 @@ class TLocaleGrouper {
     // ascending order of the comparison, handed to take a run at a time, on this thread: the
     // first runs while later ones are still being sorted. The groups are the same for every
     // number of parts (the threads that key what is left and sort, this one among them); 0
-    // picks one per processor for a large input.
+    // picks one per processor for a large input. With variants, every text with records that
+    // does not name its group is added to it, with the text that does.
     void Finish(std::span<const std::int32_t> counts, unsigned parts,
-                const std::function<void(std::span<const TLocaleGroup>)>& take);
+                const std::function<void(std::span<const TLocaleGroup>)>& take,
+                std::vector<TLocaleVariant>* variants = nullptr);
 
   private:
     struct TState;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "data/SourceKey.h"
@@ -86,6 +88,7 @@ class TextIndex {
         texts_.reserve(expected);
     }
 
+    // For texts of at most 60 characters.
     int Find(std::string_view text) const {
         if (!MayHold(QuickHash(text))) return -1;
         return Find(TSourceKey::Of(text));
@@ -95,8 +98,19 @@ class TextIndex {
         if (!MayHold(QuickHash(rec.SourceChars, n))) return -1;
         return Find(TSourceKey::OfRecord(rec));
     }
+    // For texts of any length.
+    int FindText(std::string_view text) const {
+        const TSourceKey t = TSourceKey::Of(text);
+        const std::uint64_t h = t.Hash();
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.value < 0) return -1;
+            if (s.tag == Tag(h) && texts_[static_cast<std::size_t>(s.value)] == text) return s.value;
+        }
+    }
 
-    // The text's number, given now if the text is new.
+    // The text's number, given now if the text is new. The index grows only as far as the
+    // `expected` texts it was made for.
     int Insert(std::string_view text) {
         const TSourceKey t = TSourceKey::Of(text);
         const std::uint64_t h = t.Hash();
@@ -154,10 +168,204 @@ class TextIndex {
 constexpr std::size_t StretchRecords = std::size_t{1} << 15;
 
 struct SetValue {
+    int entry = 0;
     std::string_view name;
     std::string_view text; // trimmed value, cut as the record field will hold it
-    int bucket = -1;
+    int name_ = -1;        // the name's number: names equal by the list's comparison share it
+    int to = -1;           // the name that text equals by the list's comparison, or -1
 };
+
+// What Apply's passes do, worked out before any record is written. Each set value's pass
+// rewrites the "S" records whose text equals its name by the list's own comparison at the time
+// of its turn, so a later pass sees what earlier ones wrote. A record can only be rewritten if
+// its text is, now, one of the set names (or counted under one): later passes only reach
+// records that an earlier pass wrote such a text into. Records that carry texts of one name
+// when that name's turn comes share every write from then on, so the passes move groups of
+// records between names and log the texts each group receives.
+class TApplyPlan {
+  public:
+    TApplyPlan(const TStringListEx& sources, const TDeathList& deaths);
+
+    bool Empty() const { return sets_.empty(); }
+    // The groups: one a set name, numbered like it; the records each group holds at the start.
+    int Groups() const { return names_; }
+    struct Carrier {
+        std::size_t record;
+        int group;
+    };
+    const std::vector<Carrier>& Carriers() const { return carriers_; }
+    // The texts written into the records of group g, in pass order.
+    template <class F> void ForEachWrite(int g, F&& f) const {
+        const auto k = static_cast<std::size_t>(g);
+        for (int i = start_[k]; i < start_[k + 1]; ++i)
+            f(sets_[static_cast<std::size_t>(order_[static_cast<std::size_t>(i)])].text);
+    }
+    // The first entry, in list order, whose name is group g's.
+    int EntryOf(int g) const { return firstEntry_[static_cast<std::size_t>(g)]; }
+    const std::vector<SetValue>& Sets() const { return sets_; }
+
+  private:
+    void Index(const TStringListEx& sources, const TDeathList& deaths);
+    void FindCarriers(const TDeathList& deaths);
+    void RunPasses();
+
+    // Texts of entries without a separator come as copies; a deque keeps them in place.
+    std::deque<std::string> copies_;
+    std::vector<SetValue> sets_;
+    // Every text that a record may carry when a name's turn comes -> that name's number.
+    std::unique_ptr<TextIndex> index_;
+    std::vector<int> nameOf_; // by the index's text number
+    int names_ = 0;
+    std::vector<int> firstEntry_;
+    std::vector<Carrier> carriers_;
+    std::vector<int> start_, order_;
+};
+
+// Matches texts to the set names by the list's comparison through sort keys, made only when a
+// text is not found by its bytes.
+class TNameKeys {
+  public:
+    TNameKeys(const std::vector<SetValue>& sets, bool matchCase)
+        : sets_(sets), matchCase_(matchCase) {}
+    int Find(std::string_view text) {
+        if (!built_) {
+            for (const SetValue& s : sets_)
+                keys_.try_emplace(LocaleSortKey(s.name, matchCase_), s.name_);
+            built_ = true;
+        }
+        const auto it = keys_.find(LocaleSortKey(text, matchCase_));
+        return it == keys_.end() ? -1 : it->second;
+    }
+
+  private:
+    const std::vector<SetValue>& sets_;
+    bool matchCase_;
+    bool built_ = false;
+    std::unordered_map<std::string, int> keys_;
+};
+
+TApplyPlan::TApplyPlan(const TStringListEx& sources, const TDeathList& deaths) {
+    for (int i = 0; i < sources.Count(); ++i) {
+        std::string_view name, value;
+        if (!sources.EntryParts(i, name, value)) {
+            name = copies_.emplace_back(sources.EntryName(i));
+            value = copies_.emplace_back(sources.EntryValue(i));
+        }
+        value = TrimControls(value);
+        if (!value.empty()) sets_.push_back({i, name, value.substr(0, SourceCapacity)});
+    }
+    if (sets_.empty()) return;
+    Index(sources, deaths);
+    FindCarriers(deaths);
+    RunPasses();
+}
+
+void TApplyPlan::Index(const TStringListEx& sources, const TDeathList& deaths) {
+    const auto& variants = sources.Variants();
+    index_ = std::make_unique<TextIndex>(sets_.size() + variants.size() +
+                                         deaths.WrittenTexts().size());
+    TextIndex& index = *index_;
+    auto add = [&](std::string_view text, int name) {
+        if (index.Insert(text) == static_cast<int>(nameOf_.size())) nameOf_.push_back(name);
+    };
+    for (SetValue& s : sets_) {
+        const int known = index.FindText(s.name);
+        s.name_ = known >= 0 ? nameOf_[static_cast<std::size_t>(known)] : names_;
+        if (known < 0) {
+            add(s.name, names_++);
+            firstEntry_.push_back(s.entry);
+        }
+    }
+    // The texts the load counted under a set name are its records too.
+    for (const auto& [text, name] : variants) {
+        const int n = index.FindText(name);
+        if (n >= 0 && n < names_) add(text, nameOf_[static_cast<std::size_t>(n)]);
+    }
+    TNameKeys keys(sets_, sources.CaseSensitive());
+    // Texts an earlier Apply wrote, whose records a failed save left as written.
+    for (const std::string& text : deaths.WrittenTexts()) {
+        if (index.FindText(text) >= 0) continue;
+        const int name = keys.Find(text);
+        if (name >= 0) add(text, name);
+    }
+    for (SetValue& s : sets_) {
+        const int n = index.Find(s.text);
+        s.to = n >= 0 ? nameOf_[static_cast<std::size_t>(n)] : keys.Find(s.text);
+    }
+}
+
+void TApplyPlan::FindCarriers(const TDeathList& deaths) {
+    // The records are looked up in stretches shared out among threads, which only read the
+    // index and the records; each stretch's carriers are kept apart and joined in stretch order,
+    // which is file order. The list holds its records side by side: walked by pointer, not
+    // looked up one by one.
+    const TKNVDeath* const items = deaths.Count() > 0 ? &deaths.Item(0) : nullptr;
+    const auto total = static_cast<std::size_t>(deaths.Count());
+    const std::size_t stretches = (total + StretchRecords - 1) / StretchRecords;
+    std::vector<std::vector<Carrier>> found(stretches);
+    const TextIndex& index = *index_;
+    RunPieces(WorkThreadLimit(), stretches, [&](std::size_t k, unsigned) {
+        const std::size_t to = std::min(total, (k + 1) * StretchRecords);
+        for (std::size_t r = k * StretchRecords; r < to; ++r) {
+            const TKNVDeath& d = items[r];
+            if (d.Kind != KindSource) continue;
+            const int text = index.FindSource(d.Rec);
+            if (text >= 0) found[k].push_back({r, nameOf_[static_cast<std::size_t>(text)]});
+        }
+    });
+    std::size_t carried = 0;
+    for (const std::vector<Carrier>& f : found)
+        carried += f.size();
+    carriers_.reserve(carried);
+    for (std::vector<Carrier>& f : found) {
+        carriers_.insert(carriers_.end(), f.begin(), f.end());
+        std::vector<Carrier>().swap(f);
+    }
+}
+
+void TApplyPlan::RunPasses() {
+    // Each name holds a chain of groups (first, last, next), so moving all of a name's groups to
+    // another name is one link. Writes are logged flat as (group, value) in pass order and then
+    // bucketed by group, keeping that order.
+    const auto N = static_cast<std::size_t>(names_);
+    std::vector<int> first(N), last(N), next(N, -1);
+    for (int g = 0; g < names_; ++g)
+        first[static_cast<std::size_t>(g)] = last[static_cast<std::size_t>(g)] = g;
+    struct Write {
+        int group, set;
+    };
+    std::vector<Write> log;
+    for (std::size_t k = 0; k < sets_.size(); ++k) {
+        const auto b = static_cast<std::size_t>(sets_[k].name_);
+        if (first[b] < 0) continue;
+        // Even a text written over an equal one is logged: it mends a length byte above 60.
+        for (int g = first[b]; g >= 0; g = next[static_cast<std::size_t>(g)])
+            log.push_back({g, static_cast<int>(k)});
+        // The groups now carry the value; they stay reachable only if that is a name.
+        const int to = sets_[k].to;
+        if (to == sets_[k].name_) continue;
+        if (to >= 0) {
+            const auto t = static_cast<std::size_t>(to);
+            if (first[t] < 0)
+                first[t] = first[b];
+            else
+                next[static_cast<std::size_t>(last[t])] = first[b];
+            last[t] = last[b];
+        }
+        first[b] = last[b] = -1;
+    }
+
+    start_.assign(N + 1, 0);
+    for (const Write& w : log)
+        ++start_[static_cast<std::size_t>(w.group) + 1];
+    for (std::size_t g = 0; g < N; ++g)
+        start_[g + 1] += start_[g];
+    BeforeGrowth(TGrowth::ApplyIndex);
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    order_.resize(log.size());
+    for (const Write& w : log)
+        order_[static_cast<std::size_t>(fill[static_cast<std::size_t>(w.group)]++)] = w.set;
+}
 
 // How the records of an entry named `name` come to `written`: through the texts earlier passes
 // wrote, or by letter case or blanks at the ends alone.
@@ -178,48 +386,40 @@ std::string PreviewNote(std::string_view name, std::string_view written,
 } // namespace
 
 TApplyPreview PreviewChanges(const TStringListEx& sources, const TDeathList& deaths) {
-    // One pass per set value over copies of the records' texts, as the passes would write them.
-    struct TRecordFate {
-        std::string text, original;
-        int entry = -1;
-        std::vector<std::string> writes;
-    };
-    std::vector<TRecordFate> fates;
-    for (int r = 0; r < deaths.Count(); ++r) {
-        const TKNVDeath& d = deaths.Item(r);
-        if (d.Kind != KindSource) continue;
-        const std::string text(SourceText(d.Rec));
-        fates.push_back({text, text, -1, {}});
-    }
-    for (int i = 0; i < sources.Count(); ++i) {
-        const std::string name = sources.EntryName(i);
-        const std::string value(TrimControls(sources.EntryValue(i)).substr(0, SourceCapacity));
-        if (value.empty()) continue;
-        for (TRecordFate& f : fates)
-            if (CompareLocale(f.text, name, sources.CaseSensitive()) == 0) {
-                if (f.writes.empty()) f.entry = i;
-                f.text = value;
-                f.writes.push_back(value);
-            }
-    }
     TApplyPreview preview;
-    for (int i = 0; i < sources.Count(); ++i) {
-        TPreviewRow row;
-        row.Entry = i;
+    const TApplyPlan plan(sources, deaths);
+    if (plan.Empty()) return preview;
+    // Each group's records end with the last text written to them; those that already carry it
+    // byte for byte (and a well-formed length) do not change.
+    std::vector<std::string_view> last(static_cast<std::size_t>(plan.Groups()));
+    for (int g = 0; g < plan.Groups(); ++g)
+        plan.ForEachWrite(g, [&](std::string_view t) { last[static_cast<std::size_t>(g)] = t; });
+    std::vector<std::int64_t> changed(last.size());
+    for (const TApplyPlan::Carrier& c : plan.Carriers()) {
+        const TDeathRecord& rec = deaths.Item(static_cast<int>(c.record)).Rec;
+        const auto g = static_cast<std::size_t>(c.group);
+        if (SourceText(rec) != last[g] || rec.SourceLength > SourceCapacity) ++changed[g];
+    }
+    for (int g = 0; g < plan.Groups(); ++g) {
+        const auto k = static_cast<std::size_t>(g);
+        if (changed[k] == 0) continue;
+        // What earlier passes wrote before a later one rewrote it, each text once in a row.
         std::vector<std::string_view> through;
-        for (const TRecordFate& f : fates) {
-            if (f.entry != i) continue;
-            if (row.WrittenAs.empty() && through.empty()) {
-                row.WrittenAs = f.writes.back();
-                through.assign(f.writes.begin(), f.writes.end() - 1);
-            }
-            if (f.text != f.original) ++row.Records;
-        }
-        if (row.Records == 0) continue;
-        row.Note = PreviewNote(sources.EntryName(i), row.WrittenAs, through, sources.CaseSensitive());
+        plan.ForEachWrite(g, [&](std::string_view t) {
+            if (through.empty() || through.back() != t) through.push_back(t);
+        });
+        through.pop_back();
+        TPreviewRow row;
+        row.Entry = plan.EntryOf(g);
+        row.Records = changed[k];
+        row.WrittenAs = std::string(last[k]);
+        row.Note = PreviewNote(sources.EntryName(row.Entry), last[k], through,
+                               sources.CaseSensitive());
         preview.Records += row.Records;
         preview.Rows.push_back(std::move(row));
     }
+    std::sort(preview.Rows.begin(), preview.Rows.end(),
+              [](const TPreviewRow& a, const TPreviewRow& b) { return a.Entry < b.Entry; });
     return preview;
 }
 
@@ -260,111 +460,20 @@ void ReplaceSourceText(TDeathList& deaths, std::string_view name, std::string_vi
 }
 
 void ApplyChanges(const TStringListEx& sources, TDeathList& deaths) {
-    // Texts of entries without a separator come as copies; a deque keeps them in place.
-    std::deque<std::string> copies;
-    std::vector<SetValue> sets;
-    for (int i = 0; i < sources.Count(); ++i) {
-        std::string_view name, value;
-        if (!sources.EntryParts(i, name, value)) {
-            name = copies.emplace_back(sources.EntryName(i));
-            value = copies.emplace_back(sources.EntryValue(i));
-        }
-        value = TrimControls(value);
-        if (!value.empty()) sets.push_back({name, value.substr(0, SourceCapacity)});
-    }
-    if (sets.empty()) return;
-
-    // A record can only be rewritten if its text is, now, the name of some set value: later
-    // passes only reach records that an earlier pass wrote a name into. Records that carry the
-    // same name when that name's turn comes share every write from then on, so the passes move
-    // groups of records between names and log the texts each group receives; the records are
-    // written at the end, in file order, with their group's log.
-    TextIndex index(sets.size());
-    for (SetValue& s : sets)
-        s.bucket = index.Insert(s.name);
-    const int names = index.Count();
-    struct Carrier {
-        TDeathRecord* rec;
-        int group;
-    };
-    // At the start each name's records form one group, numbered like the name. The records are
-    // looked up in stretches shared out among threads, which only read the index and the records;
-    // each stretch's carriers are kept apart and joined in stretch order, which is file order.
-    // The list holds its records side by side: walked by pointer, not looked up one by one.
-    TKNVDeath* const items = deaths.Count() > 0 ? &deaths.Item(0) : nullptr;
-    const auto total = static_cast<std::size_t>(deaths.Count());
-    const std::size_t stretches = (total + StretchRecords - 1) / StretchRecords;
-    std::vector<std::vector<Carrier>> found(stretches);
-    RunPieces(WorkThreadLimit(), stretches, [&](std::size_t k, unsigned) {
-        const std::size_t to = std::min(total, (k + 1) * StretchRecords);
-        for (std::size_t r = k * StretchRecords; r < to; ++r) {
-            TKNVDeath& d = items[r];
-            if (d.Kind != KindSource) continue;
-            const int group = index.FindSource(d.Rec);
-            if (group >= 0) found[k].push_back({&d.Rec, group});
-        }
-    });
-    std::size_t carried = 0;
-    for (const std::vector<Carrier>& f : found)
-        carried += f.size();
-    std::vector<Carrier> carriers;
-    carriers.reserve(carried);
-    for (std::vector<Carrier>& f : found) {
-        carriers.insert(carriers.end(), f.begin(), f.end());
-        std::vector<Carrier>().swap(f);
-    }
-
-    // Each name holds a chain of groups (first, last, next), so moving all of a name's groups to
-    // another name is one link. Writes are logged flat as (group, value) in pass order and then
-    // bucketed by group, keeping that order.
-    const auto N = static_cast<std::size_t>(names);
-    std::vector<int> first(N), last(N), next(N, -1);
-    for (int g = 0; g < names; ++g)
-        first[static_cast<std::size_t>(g)] = last[static_cast<std::size_t>(g)] = g;
-    struct Write {
-        int group, set;
-    };
-    std::vector<Write> log;
-    for (std::size_t k = 0; k < sets.size(); ++k) {
-        const auto b = static_cast<std::size_t>(sets[k].bucket);
-        if (first[b] < 0) continue;
-        // Even a text written over an equal one is logged: it mends a length byte above 60.
-        for (int g = first[b]; g >= 0; g = next[static_cast<std::size_t>(g)])
-            log.push_back({g, static_cast<int>(k)});
-        // The groups now carry the value; they stay reachable only if that is a name.
-        const int to = index.Find(sets[k].text);
-        if (to == sets[k].bucket) continue;
-        if (to >= 0) {
-            const auto t = static_cast<std::size_t>(to);
-            if (first[t] < 0)
-                first[t] = first[b];
-            else
-                next[static_cast<std::size_t>(last[t])] = first[b];
-            last[t] = last[b];
-        }
-        first[b] = last[b] = -1;
-    }
-
-    std::vector<int> start(N + 1, 0);
-    for (const Write& w : log)
-        ++start[static_cast<std::size_t>(w.group) + 1];
-    for (std::size_t g = 0; g < N; ++g)
-        start[g + 1] += start[g];
-    // The last of what the passes need; from here on nothing is allocated, so a record is
-    // rewritten only once every allocation has succeeded.
-    BeforeGrowth(TGrowth::ApplyIndex);
-    std::vector<int> fill(start.begin(), start.end() - 1), order(log.size());
-    for (const Write& w : log)
-        order[static_cast<std::size_t>(fill[static_cast<std::size_t>(w.group)]++)] = w.set;
-
-    // The records to write lie scattered over the list: fetch a few ahead.
+    const TApplyPlan plan(sources, deaths);
+    if (plan.Empty()) return;
+    // Kept before the first record is written, so that a later Apply finds them again.
+    for (const SetValue& s : plan.Sets())
+        deaths.NoteWritten(s.text);
+    // From here on nothing is allocated, so a record is rewritten only once every allocation has
+    // succeeded. The records to write lie scattered over the list: fetch a few ahead.
+    TKNVDeath* const items = &deaths.Item(0);
+    const auto& carriers = plan.Carriers();
     constexpr std::size_t Ahead = 8;
     for (std::size_t k = 0; k < carriers.size(); ++k) {
-        if (k + Ahead < carriers.size()) __builtin_prefetch(carriers[k + Ahead].rec, 1);
-        const auto g = static_cast<std::size_t>(carriers[k].group);
-        for (int i = start[g]; i < start[g + 1]; ++i)
-            StoreSource(*carriers[k].rec,
-                        sets[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])].text);
+        if (k + Ahead < carriers.size()) __builtin_prefetch(&items[carriers[k + Ahead].record], 1);
+        TDeathRecord& rec = items[carriers[k].record].Rec;
+        plan.ForEachWrite(carriers[k].group, [&](std::string_view text) { StoreSource(rec, text); });
     }
 }
 

@@ -32,7 +32,13 @@ int TStringListEx::AddCountedEntry(std::string text, std::int32_t nameLength) {
     int index = 0;
     if (Find(text, index)) {
         if (Duplicates() == TDuplicates::dupIgnore) {
-            ++items_[static_cast<std::size_t>(index)].object;
+            TEntry& e = items_[static_cast<std::size_t>(index)];
+            const std::string_view name = std::string_view(e.text).substr(0, NameEnd(e));
+            const std::size_t end =
+                nameLength >= 0 ? static_cast<std::size_t>(nameLength) : text.find(NameValueSeparator());
+            const std::string_view counted = std::string_view(text).substr(0, end);
+            if (counted != name) AddVariant(counted, name);
+            ++e.object;
             return index;
         }
         if (Duplicates() == TDuplicates::dupError) Error("String list does not allow duplicates");
@@ -67,6 +73,12 @@ void TStringListEx::AddNameGroups(const TTextSource& names, std::span<const TLoc
     }
     EntriesChanged();
     onlyNameGroups_ = true;
+}
+
+void TStringListEx::AddVariant(std::string_view text, std::string_view name) {
+    if (text == name) return;
+    BeforeGrowth(TGrowth::SourceEntries);
+    variants_.try_emplace(std::string(text), name);
 }
 
 std::string TStringListEx::EntryName(int i) const {
@@ -117,6 +129,7 @@ int TStringListEx::FindName(std::string_view name) const {
 }
 
 void TStringListEx::EntriesChanged() {
+    if (items_.empty()) variants_.clear();
     nameIndexValid_ = false;
     nameIndex_.clear();
     onlyNameGroups_ = false;

@@ -38,6 +38,12 @@ class TStringListEx : public TStringList {
     // groups there may be in all, makes room for them at the first run.
     void AddNameGroups(const TTextSource& names, std::span<const TLocaleGroup> groups,
                        std::size_t expected = 0);
+    // Notes that `text` was counted under the entry named `name`, which it equals by the list's
+    // comparison in other bytes (letter case, say). The records that carry it are that entry's
+    // as much as those that carry its name; the notes go when the list is emptied.
+    void AddVariant(std::string_view text, std::string_view name);
+    // Every text counted under an entry of another name -> that name.
+    const std::unordered_map<std::string, std::string>& Variants() const { return variants_; }
 
     std::int32_t CountOf(int i) const { return static_cast<std::int32_t>(Objects(i)); }
     std::string EntryName(int i) const;
@@ -60,6 +66,7 @@ class TStringListEx : public TStringList {
     // Sort key of each entry's name -> the entries with that name, ascending. Built on the first
     // FindName and kept in step with text changes; dropped when entries move.
     mutable std::unordered_map<std::string, std::vector<int>> nameIndex_;
+    std::unordered_map<std::string, std::string> variants_;
     mutable bool nameIndexValid_ = false;
     // Nothing but AddNameGroups has changed the list since it was empty.
     bool onlyNameGroups_ = false;

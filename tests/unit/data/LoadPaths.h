@@ -52,9 +52,15 @@ inline void AddGrouped(TStringListEx& list, const std::vector<std::string>& name
         for (std::size_t k = 0; k < names.size(); k += step)
             grouper.Publish(k);
     grouper.Publish(names.size());
-    grouper.Finish(counts, parts, [&](std::span<const TLocaleGroup> groups) {
-        list.AddNameGroups(table, groups, names.size());
-    });
+    std::vector<TLocaleVariant> variants;
+    grouper.Finish(
+        counts, parts,
+        [&](std::span<const TLocaleGroup> groups) {
+            list.AddNameGroups(table, groups, names.size());
+        },
+        &variants);
+    for (const TLocaleVariant& v : variants)
+        list.AddVariant(names[v.text], names[v.first]);
 }
 
 // A folder of its own under the temporary folder, removed with everything in it when dropped.

@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "DeathFileGen.h"
@@ -61,6 +62,7 @@ void ExpectLoadsEqualOneByOne(const std::vector<std::string>& names,
         TStringListEx bulk = LoadingList(matchCase);
         test::AddGrouped(bulk, names, counts, w.parts, w.background, w.step);
         EXPECT_EQ(Entries(bulk), expected);
+        EXPECT_EQ(bulk.Variants(), one.Variants());
     }
     // A record holds 1 to 60 characters of source text: the names it can hold, read from a file.
     std::vector<std::string> held;
@@ -76,6 +78,7 @@ void ExpectLoadsEqualOneByOne(const std::vector<std::string>& names,
     const TFileResult r = test::LoadFromFile(loaded, held, heldCounts);
     ASSERT_EQ(r.status, TFileResult::Ok) << r.Message;
     EXPECT_EQ(Entries(loaded), Entries(fromRecords)) << "loaded from a record file";
+    EXPECT_EQ(loaded.Variants(), fromRecords.Variants()) << "loaded from a record file";
 }
 
 TEST(CountedList, LoadingMergesTextsThatCompareEqual) {
@@ -100,6 +103,19 @@ TEST(CountedList, LoadingMergesTextsThatCompareEqual) {
         EXPECT_EQ(Entries(one), c.expected);
         ExpectLoadsEqualOneByOne(c.texts, {});
     }
+}
+
+// The texts counted under an entry of another name are noted with that name; a list emptied
+// forgets them.
+TEST(CountedList, NotesTheTextsCountedUnderAnotherName) {
+    TStringListEx list = LoadingList();
+    for (const char* t : {"jones", "Smith", "JONES", "smith", "Jones", "jones"})
+        list.AddCountedName(t);
+    const std::unordered_map<std::string, std::string> expected = {
+        {"JONES", "jones"}, {"Jones", "jones"}, {"smith", "Smith"}};
+    EXPECT_EQ(list.Variants(), expected);
+    list.Clear();
+    EXPECT_TRUE(list.Variants().empty());
 }
 
 TEST(CountedList, AddCountedReturnsTheIndexOfTheEntry) {

@@ -36,4 +36,16 @@ inline TKNVDeath MakeDeath(char kind, const std::string& text, char fill = '#') 
     return d;
 }
 
+// What a load notes of the records that it counts under an entry of another name: each "S"
+// record whose text names no entry exactly but equals an entry's name by the list's comparison.
+inline void CountVariants(TStringListEx& list, const TDeathList& deaths) {
+    for (int r = 0; r < deaths.Count(); ++r) {
+        const TKNVDeath& d = deaths.Item(r);
+        if (d.Kind != KindSource) continue;
+        const std::string text(SourceText(d.Rec));
+        const int i = list.FindName(text);
+        if (i >= 0 && list.EntryName(i) != text) list.AddVariant(text, list.EntryName(i));
+    }
+}
+
 } // namespace knv::test

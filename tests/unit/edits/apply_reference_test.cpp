@@ -1,5 +1,6 @@
 // Apply against a plain reference: one full pass over the records per set value, in list order,
-// on generated lists and records full of chains, case variants and cut values.
+// comparing each record's text with the name by the list's comparison, on generated lists and
+// records full of chains, case variants and cut values.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "tests/unit/edits/EditsFixture.h"
+#include "toolkit/Collation.h"
 #include "toolkit/WorkThreads.h"
 
 using namespace knv;
@@ -32,7 +34,7 @@ void ReferenceApply(const std::vector<std::pair<std::string, std::string>>& entr
         for (TKNVDeath& d : deaths) {
             if (d.Kind != 'S') continue;
             const std::size_t len = d.Rec.SourceLength > 60 ? 60 : d.Rec.SourceLength;
-            if (std::string(d.Rec.SourceChars, len) != name) continue;
+            if (CompareLocale(std::string(d.Rec.SourceChars, len), name, false) != 0) continue;
             const std::size_t n = v.size() > 60 ? 60 : v.size();
             d.Rec.SourceLength = static_cast<std::uint8_t>(n);
             std::memcpy(d.Rec.SourceChars, v.data(), n);
@@ -70,10 +72,17 @@ void CheckSeed(unsigned seed, std::size_t fewest, std::size_t spread) {
     std::mt19937 rng(seed);
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
 
-    // Entries: distinct exact names from the pool in a random order.
+    // Entries: names from the pool in a random order, no two equal by the list's comparison (as
+    // a load leaves them).
     std::vector<std::string> names = pool;
     std::shuffle(names.begin(), names.end(), rng);
     names.resize(1 + pick(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = i + 1; j < names.size();)
+            if (CompareLocale(names[i], names[j], false) == 0)
+                names.erase(names.begin() + static_cast<std::ptrdiff_t>(j));
+            else
+                ++j;
     std::vector<std::pair<std::string, std::string>> entries;
     for (const auto& n : names) {
         const std::size_t r = pick(5);
@@ -100,6 +109,7 @@ void CheckSeed(unsigned seed, std::size_t fewest, std::size_t spread) {
     list.SetSorted(false);
     for (const auto& [n, v] : entries)
         list.AddCounted(n + ValueSeparator + v);
+    CountVariants(list, deaths);
 
     ReferenceApply(entries, expected);
     ApplyChanges(list, deaths);

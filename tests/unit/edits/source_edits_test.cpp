@@ -167,10 +167,14 @@ TEST(ApplyChanges, PassesInListOrder) {
          {"Smith", "Smith"}},
         {"case-only value rewrites", {{"Smith", "SMITH"}}, {{'S', "Smith"}}, {"SMITH"}},
         {"leading blanks are not written", {{"A", "   new"}}, {{'S', "A"}}, {"new"}},
-        {"case variants of a name are not records of it",
+        {"case variants counted under a name are its records",
          {{"Smith", "Jones"}},
          {{'S', "SMITH"}, {'S', "smith"}, {'S', "Smith"}},
-         {"SMITH", "smith", "Jones"}},
+         {"Jones", "Jones", "Jones"}},
+        {"a value in another case reaches a later name's records",
+         {{"A", "b"}, {"B", "C"}},
+         {{'S', "a"}, {'S', "A"}, {'S', "B"}},
+         {"C", "C", "C"}},
         {"value equal to its own name",
          {{"A", "A"}, {"B", "A"}},
          {{'S', "A"}, {'S', "B"}},
@@ -195,6 +199,7 @@ TEST(ApplyChanges, PassesInListOrder) {
         TDeathList deaths;
         for (const auto& [k, t] : c.records)
             deaths.Add(MakeDeath(k, t));
+        CountVariants(list, deaths);
 
         ApplyChanges(list, deaths);
 

@@ -257,9 +257,11 @@ TEST_F(FormTest, ApplyEntersTheSavedCondition) {
     EXPECT_EQ(StatusSince(from),
               (std::vector<std::string>{"Applying Changes...", "Saving...", kSaved}));
     ExpectSaved();
-    // Both case variants equal the name only in letter case; only the exact one is rewritten.
+    // Every record counted in the row is rewritten, "census 1900" as much as "Census 1900"; the
+    // deleted record that carries the text is not.
     std::vector<Rec> expected = recs;
     expected[0] = recs[0].Replaced("US Census 1900");
+    expected[4] = recs[4].Replaced("US Census 1900");
     EXPECT_EQ(dir.ReadFile("DEATHS.DTA.NEW"), Concat(expected));
     EXPECT_EQ(dir.ReadFile("DEATHS.DTA"), Concat(recs)); // the file read is never written
     // In the saved condition nothing asks, although the values are still there.
@@ -386,7 +388,8 @@ TEST_F(FormTest, ASourceTextHoldingTheSeparatorIsItsOwnEntry) {
     EXPECT_EQ(dir.ReadFile("DEATHS.DTA.NEW"), Concat(recs));
     EXPECT_TRUE(modal.questions.empty());
 
-    // Typed into its row, the value is the entry's, and Apply rewrites its exact records only.
+    // Typed into its row, the value is the entry's, and Apply rewrites the records counted in it
+    // ("ab<sep>cd" is counted under "AB<sep>CD").
     Open(dir.DataPath());
     form.grdGrid.SetFocus();
     form.grdGrid.MouseDown(3, 3);
@@ -401,6 +404,7 @@ TEST_F(FormTest, ASourceTextHoldingTheSeparatorIsItsOwnEntry) {
     form.btnSave.Click();
     std::vector<Rec> expected = recs;
     expected[0] = recs[0].Replaced("N");
+    expected[2] = recs[2].Replaced("N");
     expected[4] = recs[4].Replaced("N");
     EXPECT_EQ(dir.ReadFile("DEATHS.DTA.NEW"), Concat(expected));
 }

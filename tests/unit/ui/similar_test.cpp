@@ -162,13 +162,12 @@ TEST_F(FormTest, MergeSelectedStoresTickedGroupsAsOneStep) {
     form.mniEditRedo.Click();
     EXPECT_EQ(Trimmed(*this)[0], "US Census 1900");
 
-    // Apply writes the target into the records of the group's texts; as always, only the
-    // records whose text is the entry's name exactly ("census 1900" is counted under
-    // "Census 1900" but keeps its text).
+    // Apply writes the target into the records of the group's texts, "census 1900" (counted
+    // under "Census 1900") among them.
     form.btnSave.Click();
     ExpectSaved();
     std::vector<Rec> expected = recs;
-    for (int k : {0, 2, 3})
+    for (int k : {0, 2, 3, 7})
         expected[static_cast<std::size_t>(k)] =
             recs[static_cast<std::size_t>(k)].Replaced("US Census 1900");
     expected[4] = recs[4].Replaced("Family Bible");

@@ -1,0 +1,194 @@
+// Apply and its preview on data loaded from a file: every record counted in a row is rewritten,
+// whatever the letter case it carries, and DEATHS.DTA.NEW holds exactly the expected bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "data/RecordFile.h"
+#include "tests/unit/data/LoadPaths.h"
+#include "tests/unit/edits/EditsFixture.h"
+
+using namespace knv;
+using namespace knv::test;
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The file of records with these texts, one record each, as RecordsOf fills them.
+std::string FileOf(const std::vector<std::string>& texts) {
+    return RecordsOf(texts, std::vector<std::int32_t>(texts.size(), 1));
+}
+
+struct TLoadedCase {
+    const char* what;
+    std::vector<std::string> records;                       // in file order
+    std::vector<std::pair<std::string, std::string>> typed; // a text of the row, the value typed
+    std::vector<std::string> expected;                      // per record afterwards
+};
+
+const TLoadedCase LoadedCases[] = {
+    {"case variants counted under one row",
+     {"Census 1900", "CENSUS 1900", "census 1900", "Census 1900", "CENSUS 1900", "Census 1900"},
+     {{"Census 1900", "Federal Census 1900"}},
+     std::vector<std::string>(6, "Federal Census 1900")},
+    {"a value that differs from its text only in case",
+     {"census 1900", "Census 1900", "CENSUS 1900"},
+     {{"census 1900", "Census 1900"}},
+     {"Census 1900", "Census 1900", "Census 1900"}},
+    {"a value equal to the row's text writes it over the variants",
+     {"Census 1900", "CENSUS 1900"},
+     {{"Census 1900", "Census 1900"}},
+     {"Census 1900", "Census 1900"}},
+    {"a chain into a later row, reached in another case",
+     {"Alpha", "BETA", "alpha", "Beta", "Delta"},
+     {{"Alpha", "beta"}, {"Beta", "Gamma"}},
+     {"Gamma", "Gamma", "Gamma", "Gamma", "Delta"}},
+    {"a chain into an earlier row is not followed",
+     {"Alpha", "BETA", "alpha", "Beta"},
+     {{"Beta", "ALPHA"}, {"Alpha", "Omega"}},
+     {"Omega", "ALPHA", "Omega", "ALPHA"}},
+    {"rows without a value keep every variant",
+     {"Bonn", "BONN", "Koeln"},
+     {{"Koeln", "K\xF6ln"}},
+     {"Bonn", "BONN", "K\xF6ln"}},
+};
+
+TEST(ApplyChanges, RewritesEveryRecordCountedInARow) {
+    for (const TLoadedCase& c : LoadedCases) {
+        SCOPED_TRACE(c.what);
+        TTempFolder dir;
+        WriteBytes(dir / DeathFileName, FileOf(c.records));
+        TStringListEx list;
+        list.SetDuplicates(TDuplicates::dupIgnore);
+        list.SetSorted(true);
+        TDeathList deaths;
+        ASSERT_FALSE(ReadDeathFile(dir.Folder(), deaths, list).Aborted());
+        list.SetSorted(false);
+        for (const auto& [text, value] : c.typed) {
+            const int i = list.FindName(text);
+            ASSERT_GE(i, 0) << text;
+            ASSERT_EQ(StoreNewValue(list, list.EntryName(i), value), TStoreResult::Stored);
+        }
+
+        ApplyChanges(list, deaths);
+        ASSERT_FALSE(WriteDeathFile(dir.Folder(), deaths).Aborted());
+
+        std::string expected = FileOf(c.records);
+        for (std::size_t r = 0; r < c.expected.size(); ++r) {
+            TDeathRecord rec;
+            std::memcpy(&rec, expected.data() + r * DeathRecordSize, DeathRecordSize);
+            StoreSource(rec, c.expected[r]);
+            std::memcpy(expected.data() + r * DeathRecordSize, &rec, DeathRecordSize);
+        }
+        EXPECT_EQ(ReadAll(dir / NewDeathFileName), expected);
+    }
+}
+
+// The preview of each case, against what Apply then does to the records.
+TEST(PreviewChanges, TellsWhatApplyWrites) {
+    for (const TLoadedCase& c : LoadedCases) {
+        SCOPED_TRACE(c.what);
+        TTempFolder dir;
+        WriteBytes(dir / DeathFileName, FileOf(c.records));
+        TStringListEx list;
+        list.SetDuplicates(TDuplicates::dupIgnore);
+        list.SetSorted(true);
+        TDeathList deaths;
+        ASSERT_FALSE(ReadDeathFile(dir.Folder(), deaths, list).Aborted());
+        list.SetSorted(false);
+        for (const auto& [text, value] : c.typed)
+            StoreNewValue(list, list.EntryName(list.FindName(text)), value);
+
+        const TApplyPreview preview = PreviewChanges(list, deaths);
+        std::vector<std::string> before;
+        for (int r = 0; r < deaths.Count(); ++r)
+            before.emplace_back(SourceText(deaths.Item(r).Rec));
+        ApplyChanges(list, deaths);
+
+        // Each changed record under the row of the entry that counted it, with its new text.
+        std::int64_t changed = 0;
+        std::vector<std::int64_t> perEntry(static_cast<std::size_t>(list.Count()));
+        for (int r = 0; r < deaths.Count(); ++r) {
+            const std::string now(SourceText(deaths.Item(r).Rec));
+            if (now == before[static_cast<std::size_t>(r)]) continue;
+            ++changed;
+            const int i = list.FindName(before[static_cast<std::size_t>(r)]);
+            ++perEntry[static_cast<std::size_t>(i)];
+            bool shown = false;
+            for (const TPreviewRow& row : preview.Rows)
+                if (row.Entry == i) {
+                    EXPECT_EQ(row.WrittenAs, now);
+                    shown = true;
+                }
+            EXPECT_TRUE(shown) << "record " << r;
+        }
+        EXPECT_EQ(preview.Records, changed);
+        for (const TPreviewRow& row : preview.Rows)
+            EXPECT_EQ(row.Records, perEntry[static_cast<std::size_t>(row.Entry)]);
+    }
+}
+
+TEST(PreviewChanges, Notes) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> entries; // name, value
+        std::vector<std::string> records;
+        std::vector<std::pair<std::string, std::string>> rows; // name, note
+    } cases[] = {
+        {"a plain change", {{"A", "B"}}, {"A"}, {{"A", ""}}},
+        {"through a later row", {{"A", "B"}, {"B", "C"}}, {"A", "B"}, {{"A", "through B"}, {"B", ""}}},
+        {"through two", {{"A", "B"}, {"B", "C"}, {"C", "D"}}, {"A"}, {{"A", "through B, C"}}},
+        {"letter case", {{"Smith", "SMITH"}}, {"Smith"}, {{"Smith", "letter case only"}}},
+        {"variants in another case", {{"Smith", "Smith"}}, {"Smith", "SMITH"}, {{"Smith", "letter case only"}}},
+        {"blanks", {{" Smith ", "Smith"}}, {" Smith "}, {{" Smith ", "blanks at the ends only"}}},
+        {"no record changes", {{"A", "A"}, {"Q", "R"}}, {"A"}, {}},
+        {"an earlier row's value is not rewritten", {{"B", "C"}, {"A", "B"}}, {"A", "B"}, {{"B", ""}, {"A", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TStringListEx list;
+        list.SetSorted(false);
+        for (const auto& [n, v] : c.entries)
+            list.AddCounted(n + ValueSeparator + MakeNewValue(v));
+        TDeathList deaths;
+        for (const std::string& t : c.records)
+            deaths.Add(MakeDeath(KindSource, t));
+        CountVariants(list, deaths);
+        const TApplyPreview preview = PreviewChanges(list, deaths);
+        ASSERT_EQ(preview.Rows.size(), c.rows.size());
+        for (std::size_t k = 0; k < c.rows.size(); ++k) {
+            EXPECT_EQ(list.EntryName(preview.Rows[k].Entry), c.rows[k].first);
+            EXPECT_EQ(preview.Rows[k].Note, c.rows[k].second);
+        }
+    }
+}
+
+// A save that failed leaves the records as Apply wrote them; a later Apply still finds the
+// records that carry a written text in another case than the name it now equals.
+TEST(ApplyChanges, FindsWhatAnEarlierApplyWrote) {
+    TStringListEx list;
+    FillSources(list, {"Alpha", "Beta"});
+    SetValue(list, 0, MakeNewValue("BETA"));
+    TDeathList deaths;
+    deaths.Add(MakeDeath(KindSource, "Alpha"));
+    deaths.Add(MakeDeath(KindSource, "Beta"));
+    ApplyChanges(list, deaths);
+    EXPECT_EQ(SourceText(deaths.Item(0).Rec), "BETA");
+    EXPECT_EQ(SourceText(deaths.Item(1).Rec), "Beta");
+
+    SetValue(list, 0, MakeNewValue(""));
+    SetValue(list, 1, MakeNewValue("Gamma"));
+    ApplyChanges(list, deaths);
+    EXPECT_EQ(SourceText(deaths.Item(0).Rec), "Gamma");
+    EXPECT_EQ(SourceText(deaths.Item(1).Rec), "Gamma");
+}
+
+} // namespace
