@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace knv {
 
@@ -139,7 +140,7 @@ std::string SystemText(int code) {
 std::string CsvField(std::string_view text) {
     bool quote = !text.empty() && (IsEdge(text.front()) || IsEdge(text.back()));
     for (char c : text)
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') quote = true;
+        if (c == ',' || c == '"' || static_cast<unsigned char>(c) < 32) quote = true;
     if (!quote) return std::string(text);
     std::string out = "\"";
     for (char c : text) {
@@ -152,16 +153,24 @@ std::string CsvField(std::string_view text) {
 
 std::string WriteChangeList(const TStringListEx& sources, int& lines) {
     BeforeGrowth(TGrowth::ChangeList);
+    // The names under which a load counted texts of other bytes: Apply writes the value over
+    // those texts too.
+    std::unordered_set<std::string_view> counted;
+    for (const auto& [text, name] : sources.Variants())
+        counted.insert(name);
     std::string out = std::string(ChangeListHeader) + "\r\n";
     lines = 0;
     for (int i = 0; i < sources.Count(); ++i) {
         const std::string name = sources.EntryName(i);
         const std::string value = sources.EntryValue(i);
         const std::string_view v = TrimControls(value);
-        if (v.empty() || v == TrimControls(name)) continue;
+        if (v.empty() || (v == name && !counted.contains(name))) continue;
         out += CsvField(name) + "," + CsvField(v) + "\r\n";
         ++lines;
     }
+    // Bytes above 127 that happen to read as UTF-8 would be read back as such: that list goes
+    // out as UTF-8, marked, which the reader converts back byte for byte.
+    if (IsUtf8Beyond7Bit(out)) out = "\xEF\xBB\xBF" + AnsiToUtf8(out);
     return out;
 }
 
@@ -211,15 +220,8 @@ TChangeListParse ReadChangeList(std::string_view bytes) {
         if (rec.Fields.size() != 2)
             return fail(rec.Line, "the line holds " + std::to_string(rec.Fields.size()) +
                                       " fields instead of two");
-        // The value as a typed one: the grid takes no control character and at most 60.
-        const std::string& value = rec.Fields[1];
-        for (char c : value)
-            if (static_cast<unsigned char>(c) < 32)
-                return fail(rec.Line, "the new value holds a control character (code " +
-                                          std::to_string(static_cast<unsigned char>(c)) + ")");
-        if (value.size() > NewValueLength)
-            return fail(rec.Line, "the new value is longer than " + std::to_string(NewValueLength) +
-                                      " characters");
+        if (std::string fault = NewValueFault(rec.Fields[1]); !fault.empty())
+            return fail(rec.Line, std::move(fault));
         result.Lines.push_back({std::move(rec.Fields[0]), std::move(rec.Fields[1]), rec.Line});
     }
     return result;

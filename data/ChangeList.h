@@ -14,12 +14,15 @@ namespace knv {
 constexpr const char* ChangeListFileName = "DEATHS-changes.csv";
 constexpr const char* ChangeListHeader = "Source Text,New Value";
 
-// A field as written: quoted, quotes doubled, when it holds a comma, a quote, CR or LF, or a
-// byte 0-32 at either end.
+// A field as written: quoted, quotes doubled, when it holds a comma, a quote or a
+// control character, or a byte 0-32 at either end.
 std::string CsvField(std::string_view text);
 
-// The header and one line per entry with an unsaved edit, in list order: the name as stored and
-// the value trimmed. Bytes as stored, CR LF after every line. lines gets the number of entries.
+// The header and one line per entry whose value Apply would write differently from a text it
+// replaces, in list order: the name as stored and the value trimmed. A value equal to its name
+// but for blanks at the ends is such a value, and so is one equal to its name where the load
+// counted texts in other letter case under it. Bytes as stored, CR LF after every line, unless
+// they would read as UTF-8: then UTF-8 with its byte-order mark. lines gets the number of entries.
 std::string WriteChangeList(const TStringListEx& sources, int& lines);
 
 struct TChangeLine {

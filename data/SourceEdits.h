@@ -28,7 +28,12 @@ enum class TStoreResult {
              // LostOriginalTextMessage
 };
 
-// The typed text padded with blanks or cut to exactly NewValueLength characters.
+// What a new value may hold: at most NewValueLength characters and no control character (codes
+// 0 to 31). Empty when text is one; otherwise why not, as a change list's error tells it.
+std::string NewValueFault(std::string_view text);
+
+// The typed text padded with blanks or cut to exactly NewValueLength characters, each control
+// character made a blank: no value ever holds one.
 std::string MakeNewValue(std::string_view typed);
 
 // Stores the typed text as the new value of the entry named `name` (as shown in the row); with a

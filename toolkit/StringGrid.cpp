@@ -382,6 +382,10 @@ void TStringGrid::UserEdit(std::string text, int caret) {
 
 void TStringGrid::EditorTextChanged(std::string text, int selStart) {
     if (!editorShowing_) return;
+    // A cell holds one line of text: a control character that came in with a paste (a tab, a
+    // line break) becomes a blank, in the cell and in the editor the user sees.
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 32) c = ' ';
     UserEdit(std::move(text), selStart);
     ViewChanged();
 }

@@ -130,7 +130,8 @@ class TStringGrid : public TControl {
     // A press on a column border in the heading row, which starts sizing the column: it ends an
     // open editor as a click on the heading does, but it is no click on the heading.
     void ColumnSizingStarted();
-    // The user changed the editor's text (typing, paste, cut, Delete) to this text.
+    // The user changed the editor's text (typing, paste, cut, Delete) to this text; each control
+    // character in it becomes a blank.
     void EditorTextChanged(std::string text, int selStart = -1);
     // The keyboard focus moved from the grid (or its editor) to another control.
     void FocusLeft() override;

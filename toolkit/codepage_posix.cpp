@@ -69,4 +69,24 @@ bool Utf8ToAnsi(std::string_view utf8, std::string& out) {
     return true;
 }
 
+std::string AnsiToUtf8(std::string_view ansi) {
+    std::string out;
+    out.reserve(ansi.size());
+    for (const char c : ansi) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        const char32_t cp = b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : b;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
 } // namespace knv

@@ -26,4 +26,16 @@ bool Utf8ToAnsi(std::string_view utf8, std::string& out) {
     return !usedDefault;
 }
 
+std::string AnsiToUtf8(std::string_view ansi) {
+    if (ansi.empty()) return {};
+    const int n = static_cast<int>(ansi.size());
+    const int wide = MultiByteToWideChar(CP_ACP, 0, ansi.data(), n, nullptr, 0);
+    std::vector<wchar_t> w(static_cast<std::size_t>(wide));
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), n, w.data(), wide);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, out.data(), bytes, nullptr, nullptr);
+    return out;
+}
+
 } // namespace knv

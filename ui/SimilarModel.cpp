@@ -121,9 +121,7 @@ int TSimilarModel::TickedCount() const {
 }
 
 bool TSimilarModel::SetTarget(int g, const std::string& text) {
-    if (text.size() > NewValueLength) return false;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 32) return false;
+    if (!NewValueFault(text).empty()) return false;
     typed_[g] = text;
     return true;
 }

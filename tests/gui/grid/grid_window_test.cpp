@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <vector>
@@ -219,6 +220,33 @@ TEST(GridWindow, EditorSelectsLoadedTextAndF2PutsCaretAtEnd) {
         Env::Key(VK_RETURN);
         env.h.grid.SetCells(3, 1, ""); // the next load shows the source text again
     }
+}
+
+// A text pasted into the cell editor (F2, all selected, paste) with a tab and a bell in it: the
+// editor shows blanks in their place, and the value stored on Enter holds no control character.
+TEST(GridWindow, APasteIntoTheEditorTurnsControlCharactersIntoBlanks) {
+    Env env(5);
+    const std::string pasted = "Standesamt\tBonn\a";
+    ASSERT_TRUE(OpenClipboard(env.top));
+    EmptyClipboard();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, pasted.size() + 1);
+    ASSERT_NE(mem, nullptr);
+    std::memcpy(GlobalLock(mem), pasted.c_str(), pasted.size() + 1);
+    GlobalUnlock(mem);
+    ASSERT_NE(SetClipboardData(CF_TEXT, mem), nullptr);
+    CloseClipboard();
+
+    Env::Key(VK_F2);
+    ASSERT_TRUE(env.EditorVisible());
+    SendMessageA(env.Editor(), EM_SETSEL, 0, -1);
+    SendMessageA(env.Editor(), WM_PASTE, 0, 0);
+    Env::Pump();
+    EXPECT_EQ(env.EditorText(), "Standesamt Bonn ");
+    Env::Key(VK_RETURN);
+    const knv::TfrmMain& f = env.h.form;
+    ASSERT_FALSE(f.GridEntries.empty());
+    EXPECT_EQ(f.SourceList.EntryValue(f.GridEntries[0]),
+              "Standesamt Bonn " + std::string(44, ' '));
 }
 
 TEST(GridWindow, DialogCodesKeepTabForTheDialogAndTheRestInTheEditor) {

@@ -33,6 +33,7 @@ TEST(CsvField, QuotesOnlyWhatNeedsIt) {
         {" lead", "\" lead\""},
         {"trail ", "\"trail \""},
         {"\ttab", "\"\ttab\""},
+        {"in\tside", "\"in\tside\""},
         {"in side", "in side"},
         {"\xE9t\xE9", "\xE9t\xE9"}, // bytes as stored, no conversion
     };
@@ -44,16 +45,17 @@ TEST(WriteChangeList, HeaderThenEveryUnsavedEditInListOrder) {
     TStringListEx list;
     FillSources(list, {"Alpha", " Beta ", "Census, 1900", "Delta", "Echo", "Fox"});
     SetValue(list, 0, "  Alpha2   ");                 // trimmed on the way out
-    SetValue(list, 1, "Beta" + std::string(56, ' ')); // equals its name once trimmed: no edit
+    SetValue(list, 1, "Beta" + std::string(56, ' ')); // Apply writes it without the blanks
     SetValue(list, 2, "US \"Census\"");
     SetValue(list, 3, std::string(60, ' ')); // blanks only: not set
     SetValue(list, 5, "fox");                // letter case counts
     int lines = -1;
     EXPECT_EQ(WriteChangeList(list, lines), "Source Text,New Value\r\n"
                                             "Alpha,Alpha2\r\n"
+                                            "\" Beta \",Beta\r\n"
                                             "\"Census, 1900\",\"US \"\"Census\"\"\"\r\n"
                                             "Fox,fox\r\n");
-    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(lines, 4);
 
     TStringListEx empty;
     EXPECT_EQ(WriteChangeList(empty, lines), "Source Text,New Value\r\n");
@@ -190,6 +192,19 @@ TEST(ReadChangeList, MalformedFilesNameTheLine) {
         EXPECT_NE(p.Error.find(c.error), std::string::npos) << p.Error;
         EXPECT_TRUE(p.Lines.empty());
     }
+}
+
+// A value equal to its name is written only where the load counted other texts under the name:
+// Apply writes it over those.
+TEST(WriteChangeList, AValueEqualToItsNameWhereOtherTextsWereCountedUnderIt) {
+    TStringListEx list;
+    FillSources(list, {"Census 1900", "Bible"});
+    list.AddVariant("CENSUS 1900", "Census 1900");
+    SetValue(list, 0, "Census 1900");
+    SetValue(list, 1, "Bible");
+    int lines = -1;
+    EXPECT_EQ(WriteChangeList(list, lines), "Source Text,New Value\r\nCensus 1900,Census 1900\r\n");
+    EXPECT_EQ(lines, 1);
 }
 
 TEST(ReadChangeList, ReadsBackWhatWasWritten) {

@@ -28,9 +28,27 @@ TEST(MakeNewValue, PadsOrCutsToSixty) {
         {"   ", std::string(60, ' ')},
         {s60, s60},
         {" lead", " lead" + std::string(55, ' ')},
+        // No value holds a control character, whichever way the text came.
+        {"Standesamt\tBonn\a", "Standesamt Bonn " + std::string(44, ' ')},
+        {std::string("\0\x1F\r\n", 4), std::string(60, ' ')},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MakeNewValue(c.typed), c.expected) << c.typed;
+}
+
+TEST(NewValueFault, AtMostSixtyAndNoControlCharacter) {
+    const struct {
+        std::string text, fault;
+    } cases[] = {
+        {"", ""},
+        {std::string(60, 'x'), ""},
+        {"\xE9t\xE9 \x7F", ""},
+        {std::string(61, 'x'), "the new value is longer than 60 characters"},
+        {"a\tb", "the new value holds a control character (code 9)"},
+        {std::string(70, 'x') + "\a", "the new value holds a control character (code 7)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NewValueFault(c.text), c.fault) << c.text;
 }
 
 struct StoreCase {

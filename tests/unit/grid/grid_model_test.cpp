@@ -134,6 +134,20 @@ TEST(GridCells, PlatformIsToldWhenTheEditorOrViewChanges) {
 }
 
 // What assistive technology is told: a commit that changed the cell, a refill, editable cells.
+// A cell holds one line: the control characters of a text put into the editor become blanks.
+TEST(GridCells, EditorTextTakesNoControlCharacter) {
+    TStringGrid g(nullptr, "g");
+    std::string stored;
+    g.OnSetEditText = [&](TControl*, int, int, const std::string& text) { stored = text; };
+    TKey enter = 13;
+    g.KeyDown(enter, {});
+    g.EditorTextChanged(std::string("Standesamt\tBonn\a\r\n\0x", 20), 20);
+    const std::string expected = "Standesamt Bonn    x";
+    EXPECT_EQ(g.EditorText(), expected);
+    EXPECT_EQ(g.Cells(1, 1), expected);
+    EXPECT_EQ(stored, expected);
+}
+
 TEST(GridCells, CommitNoticeOnlyForAChangedText) {
     struct Case {
         const char* what;
