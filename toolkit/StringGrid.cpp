@@ -138,6 +138,17 @@ void TStringGrid::SetColWidths(int col, int width) {
     ViewChanged();
 }
 
+void TStringGrid::SetSortMark(int col, TSortMark mark) {
+    if (col < 0 || mark == TSortMark::None) {
+        col = -1;
+        mark = TSortMark::None;
+    }
+    if (col == sortCol_ && mark == sortMark_) return;
+    sortCol_ = col;
+    sortMark_ = mark;
+    ViewChanged();
+}
+
 void TStringGrid::SetDpi(int dpi) {
     dpi = dpi > 0 ? dpi : 96;
     if (dpi == dpi_) return;

@@ -21,6 +21,10 @@ struct TGridOptions {
     bool AlwaysShowEditor = false;
 };
 
+// The arrow a column's heading shows for the order of the rows: rows rising (A to Z, fewest
+// first) or falling.
+enum class TSortMark { None, Ascending, Descending };
+
 // A highlighted range of cells; the current cell is always one of its corners.
 struct TGridRect {
     int Left = 1, Top = 1, Right = 1, Bottom = 1;
@@ -45,6 +49,12 @@ class TStringGrid : public TControl {
     void SetDefaultRowHeight(int h);
     int ColWidths(int col) const;
     void SetColWidths(int col, int width);
+
+    // The one column whose heading shows the order of the rows (-1 for none), and its arrow.
+    // Only the heading's look: the grid itself orders nothing.
+    void SetSortMark(int col, TSortMark mark);
+    int SortCol() const { return sortCol_; }
+    TSortMark SortMark(int col) const { return col == sortCol_ ? sortMark_ : TSortMark::None; }
 
     // A cell's text: the text it was given (SetCells, the editor), else its source's text.
     std::string Cells(int col, int row) const;
@@ -189,6 +199,8 @@ class TStringGrid : public TControl {
     int editorSelStart_ = 0, editorSelLength_ = 0;
     int editCol_ = -1, editRow_ = -1;
     int dpi_ = 96;
+    int sortCol_ = -1;
+    TSortMark sortMark_ = TSortMark::None;
     long long wheelRest_ = 0; // turned but not yet moved, in WheelDelta units per line (or page)
 };
 

@@ -77,6 +77,7 @@ void TfrmMain::BuildLayout() {
     grdGrid.Options.AlwaysShowEditor = false;
     // Only New Value takes typed text: the other cells are read-only to assistive technology.
     grdGrid.CellEditable = [](int col, int) { return col == 3; };
+    ShowSortMark();
 
     // Tab order: the grid, the search box, Search, Clear Results, Apply Changes.
     grdGrid.TabOrder = 0;
@@ -85,14 +86,19 @@ void TfrmMain::BuildLayout() {
     btnClearResults.TabOrder = 3;
     btnSave.TabOrder = 4;
 
-    mnuFile.Items = {&mniFileOpen,   &mniFileClose, &N1,         &mniFileImport,
-                     &mniFileExport, &N2,           &mniFileExit};
+    mnuFile.Items = {&mniFileOpen,    &mniFileClose,  &N1, &mniFileImport,
+                     &mniFilePreview, &mniFileExport, &N2, &mniFileExit};
     mnuTools.Items = {&mniToolsSimilar};
     mnuHelp.Items = {&mniHelpHelp, &mniHelpAbout};
     mnuEdit.Items = {&mniEditUndo, &mniEditRedo, &N3, &mniEditReplace, &mniEditTrim, &mnuEditCase};
     mnuEditCase.Items = {&mniEditUpper, &mniEditLower, &mniEditTitle};
     mniEditUndo.Enabled = false;
     mniEditRedo.Enabled = false;
+    // Nothing is open yet: the commands on the data are greyed until an open succeeds.
+    for (TMenuItem* m : {&mniFileImport, &mniFilePreview, &mniFileExport, &mniEditReplace,
+                         &mniEditTrim, &mnuEditCase, &mniEditUpper, &mniEditLower, &mniEditTitle,
+                         &mniViewSortSource, &mniViewSortCount, &mniToolsSimilar})
+        m->Enabled = false;
     mnuView.Items = {&mniViewSortSource, &mniViewSortCount};
     mniViewSortSource.RadioItem = mniViewSortCount.RadioItem = true;
     mniViewSortSource.Checked = true;
@@ -111,6 +117,7 @@ void TfrmMain::ConnectHandlers() {
     mniHelpAbout.OnClick = [this](TMenuItem* s) { mniHelpAboutClick(s); };
     mniFileImport.OnClick = [this](TMenuItem* s) { mniFileImportClick(s); };
     mniFileExport.OnClick = [this](TMenuItem* s) { mniFileExportClick(s); };
+    mniFilePreview.OnClick = [this](TMenuItem* s) { mniFilePreviewClick(s); };
     mniEditUndo.OnClick = [this](TMenuItem* s) { mniEditUndoClick(s); };
     mniEditRedo.OnClick = [this](TMenuItem* s) { mniEditRedoClick(s); };
     mniEditReplace.OnClick = [this](TMenuItem* s) { mniEditReplaceClick(s); };

@@ -41,6 +41,7 @@ class TfrmMain : public TForm {
     TMenuItem mniFileClose{"mniFileClose", "&Close", {'W', true}};
     TMenuItem N1{"N1", "-"};
     TMenuItem mniFileImport{"mniFileImport", "&Import Changes..."};
+    TMenuItem mniFilePreview{"mniFilePreview", "Pre&view Changes..."};
     TMenuItem mniFileExport{"mniFileExport", "&Export Changes..."};
     TMenuItem N2{"N2", "-"};
     TMenuItem mniFileExit{"mniFileExit", "E&xit"};
@@ -97,6 +98,7 @@ class TfrmMain : public TForm {
     void mniHelpAboutClick(TMenuItem* sender);
     void mniFileImportClick(TMenuItem* sender);
     void mniFileExportClick(TMenuItem* sender);
+    void mniFilePreviewClick(TMenuItem* sender);
     void mniToolsSimilarClick(TMenuItem* sender);
     void mniEditUndoClick(TMenuItem* sender);
     void mniEditRedoClick(TMenuItem* sender);
@@ -135,6 +137,8 @@ class TfrmMain : public TForm {
     void ShowSimilarSources();
     void SimilarMerged(std::vector<TValueChange>& changes, int filled);
     void ExportChanges();
+    // The Preview Changes dialog: what Apply Changes would write, before it runs.
+    void ShowPreview();
     void ImportChanges();
     // What a move to another cell does to an open cell editor: the cell is committed (same
     // checks, same messages) and the editor closed. Every command on the values runs it first.
@@ -144,12 +148,17 @@ class TfrmMain : public TForm {
     // The rows that show the step's entries take their values as they are now.
     void ShowValues(const std::vector<TValueChange>& step);
     void UpdateEditMenu();
+    // The commands that cannot act in the present condition are greyed: without data all that
+    // work on it; after Apply those that change values. Called by UpdateEditMenu.
+    void UpdateCommandMenus();
     // Undo (or Redo) of the last step, after the commit of an open editor.
     void RunHistory(bool undo);
     // A transform of the rows shown, as one undo step; the status tells the outcome.
     void TransformShownValues(const TTextTransform& transform, const std::string& command);
     // Shows the rows in this order (the View menu follows) and makes row 1 current.
     void SortGrid(TGridOrder order);
+    // The sorted column's heading shows GridOrder's arrow.
+    void ShowSortMark();
     // GridEntries put in GridOrder.
     void OrderGridEntries();
 

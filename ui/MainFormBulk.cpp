@@ -80,11 +80,20 @@ void TfrmMain::SortGrid(TGridOrder order) {
     GridOrder = order;
     mniViewSortSource.Checked = order == TGridOrder::List;
     mniViewSortCount.Checked = !mniViewSortSource.Checked;
+    ShowSortMark();
     // Without data there are no rows to order; the order waits for the next Open.
     if (NoData()) return;
     FillGrid();
     grdGrid.SetRow(1);
     grdGrid.SetCol(3);
+}
+
+void TfrmMain::ShowSortMark() {
+    if (GridOrder == TGridOrder::List)
+        grdGrid.SetSortMark(kSourceTextCol, TSortMark::Ascending);
+    else
+        grdGrid.SetSortMark(kCountCol, GridOrder == TGridOrder::CountDown ? TSortMark::Descending
+                                                                          : TSortMark::Ascending);
 }
 
 void TfrmMain::mniViewSortClick(TMenuItem* sender) {

@@ -102,6 +102,7 @@ void TfrmMain::OpenData() {
     btnSave.SetEnabled(true);
     grdGrid.SetRow(1);
     grdGrid.SetCol(3);
+    UpdateCommandMenus();
 }
 
 void TfrmMain::ShowLoadedData() {

@@ -25,7 +25,8 @@ void TfrmMain::ResetGrid() {
     GridEntries.clear();
     grdGrid.SetFixedCols(1);
     grdGrid.SetFixedRows(1);
-    static const int widths[] = {40, 400, 35, 400};
+    // Count is wide enough for its heading and the sort arrow beside it.
+    static const int widths[] = {40, 400, 50, 400};
     static const char* const headings[] = {" ", "Source Text", "Count", "New Value"};
     for (int c = 0; c < 4; ++c) {
         grdGrid.SetColWidths(c, widths[c]);

@@ -27,6 +27,20 @@ void TfrmMain::UpdateEditMenu() {
     // Text typed into an open editor is a step once committed, which Undo does first.
     mniEditUndo.Enabled = History.CanUndo() || (grdGrid.EditorShowing() && grdGrid.Enabled());
     mniEditRedo.Enabled = History.CanRedo();
+    UpdateCommandMenus();
+}
+
+void TfrmMain::UpdateCommandMenus() {
+    const bool data = !NoData();
+    // The grid takes values only in the editing condition: not without data, not after Apply.
+    const bool editing = data && grdGrid.Enabled();
+    for (TMenuItem* m :
+         {&mniFileImport, &mniFilePreview, &mniEditReplace, &mniEditTrim, &mnuEditCase,
+          &mniEditUpper, &mniEditLower, &mniEditTitle, &mniToolsSimilar})
+        m->Enabled = editing;
+    // The changes are still there to export after Apply, and the rows can still be ordered.
+    for (TMenuItem* m : {&mniFileExport, &mniViewSortSource, &mniViewSortCount})
+        m->Enabled = data;
 }
 
 void TfrmMain::ShowValues(const std::vector<TValueChange>& step) {

@@ -12,6 +12,7 @@ namespace knv {
 
 class TfrmMain;
 class TSimilarModel;
+class TPreviewModel;
 
 class TModalSeam {
   public:
@@ -46,6 +47,9 @@ class TModalSeam {
     // The Replace dialog, modal over the window until the user closes it; each Replace All runs
     // model.ReplaceAll(). A seam that offers no such dialog shows nothing.
     virtual void ReplaceDialog(TfrmMain& /*owner*/, TReplaceModel& /*model*/) {}
+    // The Preview Changes dialog over the model until the user closes it (its Apply Changes runs
+    // model.Apply() and closes it). A seam that offers no such dialog shows nothing.
+    virtual void PreviewDialog(TfrmMain& /*owner*/, TPreviewModel& /*model*/) {}
 };
 
 // The seam of the real program: toolkit dialogs, shell services and the application object.

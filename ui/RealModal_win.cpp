@@ -8,6 +8,7 @@
 #include "toolkit/win32/Handles.h"
 #include "ui/MainForm.h"
 #include "ui/ModalSeam.h"
+#include "ui/PreviewDialog_win.h"
 #include "ui/SimilarDialog_win.h"
 
 namespace knv {
@@ -40,6 +41,9 @@ class TRealModalSeam final : public TModalSeam {
     }
     void ReplaceDialog(TfrmMain& owner, TReplaceModel& model) override {
         RunReplaceDialog(owner, model);
+    }
+    void PreviewDialog(TfrmMain& owner, TPreviewModel& model) override {
+        ShowPreviewDialog(owner, model);
     }
 };
 

@@ -378,12 +378,9 @@ void FormWindow::OnNextDlgCtl(WPARAM w, bool direct) {
 }
 
 void FormWindow::OnInitMenuPopup() {
-    for (auto& [id, item] : menuIds_) {
-        EnableMenuItem(menu_, static_cast<UINT>(id),
-                       MF_BYCOMMAND | (item->Enabled ? MF_ENABLED : MF_GRAYED));
-        CheckMenuItem(menu_, static_cast<UINT>(id),
-                      MF_BYCOMMAND | (item->Checked ? MF_CHECKED : MF_UNCHECKED));
-    }
+    // The items' states change while the menu is closed; a menu shows them as they are when it
+    // opens.
+    if (menu_ && form_.Menu) SyncMenuStates(menu_, *form_.Menu);
 }
 
 } // namespace knv::win32

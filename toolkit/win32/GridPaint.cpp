@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <string>
+#include <uxtheme.h>
 #include <vector>
+#include <vsstyle.h>
 
 namespace knv::win32 {
 
@@ -32,6 +34,56 @@ int ClientHeight(HWND h) {
 }
 
 } // namespace
+
+int GridView::SortArrowWidth() const {
+    return MulDiv(8, grid_.Dpi(), 96);
+}
+
+RECT GridView::SortArrowRect(const RECT& cell) const {
+    const int w = SortArrowWidth(), h = (w + 1) / 2;
+    const int right = cell.right - MulDiv(4, grid_.Dpi(), 96);
+    const int top = cell.top + (cell.bottom - cell.top - h) / 2;
+    return {right - w, top, right, top + h};
+}
+
+void GridView::PaintSortArrow(HDC dc, const RECT& cell, TSortMark mark, COLORREF colour) {
+    const RECT a = SortArrowRect(cell);
+    // Where a visual style is in force the header's own arrow is drawn, as a header control
+    // draws it; otherwise the classic header's solid triangle in the heading's text colour.
+    if (HTHEME theme = OpenThemeData(hwnd_, L"HEADER")) {
+        const int state = mark == TSortMark::Ascending ? HSAS_SORTEDUP : HSAS_SORTEDDOWN;
+        SIZE size{};
+        if (SUCCEEDED(
+                GetThemePartSize(theme, dc, HP_HEADERSORTARROW, state, nullptr, TS_TRUE, &size))) {
+            RECT r = {a.right - size.cx, cell.top + (cell.bottom - cell.top - size.cy) / 2, a.right,
+                      0};
+            r.bottom = r.top + size.cy;
+            DrawThemeBackground(theme, dc, HP_HEADERSORTARROW, state, &r, nullptr);
+            CloseThemeData(theme);
+            return;
+        }
+        CloseThemeData(theme);
+    }
+    const int mid = (a.left + a.right - 1) / 2;
+    POINT p[3];
+    if (mark == TSortMark::Ascending) {
+        p[0] = {a.left, a.bottom - 1};
+        p[1] = {a.right - 1, a.bottom - 1};
+        p[2] = {mid, a.top};
+    } else {
+        p[0] = {a.left, a.top};
+        p[1] = {a.right - 1, a.top};
+        p[2] = {mid, a.bottom - 1};
+    }
+    HBRUSH brush = CreateSolidBrush(colour);
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+    Polygon(dc, p, 3);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
 
 RECT GridView::CellRectAnywhere(int col, int row) const {
     const TStringGrid& g = grid_;
@@ -172,10 +224,16 @@ void GridView::Paint(HDC dc, const RECT& clip) {
             Fill(dc, rc, bg);
             if (fixed) DrawEdge(dc, &rc, BDR_RAISEDINNER, BF_RECT);
             const std::string& text = g.Cells(c, r);
+            // The sorted column's heading shows the order's arrow at its right; its text stops
+            // short of it.
+            const TSortMark mark = r < g.FixedRows() ? g.SortMark(c) : TSortMark::None;
+            if (mark != TSortMark::None) PaintSortArrow(dc, rc, mark, fg);
             if (!text.empty()) {
                 SetTextColor(dc, fg);
                 RECT tr = rc;
                 InflateRect(&tr, -1, -1);
+                if (mark != TSortMark::None)
+                    tr.right = std::max(tr.left, SortArrowRect(rc).left - 2);
                 const int ty = rc.top + (rc.bottom - rc.top - tm.tmHeight) / 2;
                 ExtTextOutA(dc, rc.left + 2, ty, ETO_CLIPPED, &tr, text.data(),
                             static_cast<UINT>(text.size()), nullptr);

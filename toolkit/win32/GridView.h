@@ -40,6 +40,10 @@ class GridView : public TControlPeer {
     // The column whose right border lies under x in the heading row, for sizing; -1 if none.
     int SizingBorderAt(int x, int y) const;
     void Paint(HDC dc, const RECT& clip);
+    // The sort arrow of a heading cell: its place in the cell, and its paint.
+    int SortArrowWidth() const;
+    RECT SortArrowRect(const RECT& cell) const;
+    void PaintSortArrow(HDC dc, const RECT& cell, TSortMark mark, COLORREF colour);
 
     TStringGrid& grid_;
     HWND hwnd_;

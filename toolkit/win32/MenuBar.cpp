@@ -60,6 +60,28 @@ void AddItems(HMENU into, const std::vector<TMenuItem*>& items, int& nextId,
 }
 } // namespace
 
+namespace {
+// By position: a sub-menu has no command id, and separators take a position each as they did
+// when the menu was built.
+void SyncItems(HMENU menu, const std::vector<TMenuItem*>& items) {
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const TMenuItem* m = items[k];
+        if (m->IsSeparator()) continue;
+        const UINT pos = static_cast<UINT>(k);
+        EnableMenuItem(menu, pos, MF_BYPOSITION | (m->Enabled ? MF_ENABLED : MF_GRAYED));
+        if (HMENU sub = GetSubMenu(menu, static_cast<int>(k)))
+            SyncItems(sub, m->Items);
+        else
+            CheckMenuItem(menu, pos, MF_BYPOSITION | (m->Checked ? MF_CHECKED : MF_UNCHECKED));
+    }
+}
+} // namespace
+
+void SyncMenuStates(HMENU bar, const TMainMenu& menu) {
+    for (std::size_t k = 0; k < menu.Items.size(); ++k)
+        if (HMENU sub = GetSubMenu(bar, static_cast<int>(k))) SyncItems(sub, menu.Items[k]->Items);
+}
+
 HMENU BuildMenuBar(const TMainMenu& menu, int firstId, std::map<int, TMenuItem*>& ids) {
     HMENU bar = CreateMenu();
     int next = firstId;

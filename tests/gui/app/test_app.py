@@ -21,7 +21,7 @@ import knvgui  # noqa: E402
 
 TITLE = "KNV Source Editor"
 ROW_PX = 18                     # 17-pixel rows and their grid line, at 96 dpi
-COL_PX = [41, 401, 36, 401]     # the four column widths and their grid lines
+COL_PX = [41, 401, 51, 401]     # the four column widths and their grid lines
 SAVED = "Changes Applied and Saved.  No further changes permitted."
 TILE_RGB = (0x1D, 0x5B, 0x8C)   # the program icon's background (tools/draw-icon)
 ARGS = None  # the command line, parsed in __main__

@@ -1,7 +1,7 @@
 """GUI test of KNVSourceEdit.exe: similar sources and change lists. Merge the similar source
 texts in the Similar Sources dialog, export the changes, close without saving, open again, import
-them, undo and redo the import, import a list separated by ';', apply, and check that
-DEATHS.DTA.NEW holds the bytes the edits give.
+them, undo and redo the import, import a list separated by ';', preview the changes, apply them
+from the preview, and check that DEATHS.DTA.NEW holds the bytes the edits give.
 
 Usage: test_changes.py <KNVSourceEdit.exe> <knv-probe.exe> <output folder for screenshots>
 [--wait SECONDS] [--restart] (run by CTest inside xvfb-run; --wait as in test_app.py, minutes for
@@ -78,6 +78,18 @@ class ChangesTest(test_app.ProgramTest):
     def read(self, name):
         with open(self.path(name), "rb") as f:
             return f.read()
+
+    def preview(self):
+        """Opens File/Preview Changes and checks its line and its rows: "1900 Census" (its record
+        through "Census 1900"), "Bible - Family", "Census 1900" (2 records) and "Parish register"
+        (letter case only)."""
+        self.app.key("alt+f", "v")
+        self.wait_box("Preview Changes")
+        knvgui.wait_for(lambda: any(c["text"] == "5 Records in 4 Sources Will Change."
+                                    for c in self.snap().box_children), "the preview's line")
+        rows = [c["rows"] for c in self.snap().box_children if c["class"] == "SysListView32"]
+        self.assertEqual(rows, [4])
+        self.shot("preview")
 
     # --- the run ---
     def test_merge_export_import_apply(self):
@@ -170,9 +182,17 @@ class ChangesTest(test_app.ProgramTest):
         self.app.key("Return")
         self.wait_status("2 Changes Imported, 0 Not Found, 1 Replaced Typed Values.")
 
+        # File/Preview Changes: each source text whose records Apply would change. Esc closes it
+        # and nothing is written; its Apply Changes applies as the window's button does.
         self.refocus()
+        self.preview()
+        self.app.key("Escape")
+        self.refocus()
+        self.assertFalse(os.path.exists(self.path("DEATHS.DTA.NEW")))
+        self.preview()
         self.app.key("alt+a")
         self.wait_status(SAVED)
+        self.wait_no_box()
         # "1900 Census" comes first in the list, so its records reach "Census 1900" and are then
         # rewritten with that entry's value; the deleted record keeps its text.
         expected = list(FIXTURE)

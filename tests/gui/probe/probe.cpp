@@ -1,7 +1,7 @@
 // Reports, for the GUI tests, what a running program shows: its window and every child window
-// (class, id, text, enabled, visible, screen rectangle, focus) and any message box of the same
-// process, one JSON object per line. Usage: knv-probe "<window caption>"
-// For benchmarks it also times an open from inside one process: knv-probe --time-open
+// (class, id, text, enabled, visible, screen rectangle, focus, and a list view's row count) and
+// any message box of the same process, one JSON object per line. Usage: knv-probe "<window
+// caption>" For benchmarks it also times an open from inside one process: knv-probe --time-open
 // "<window caption>" "<status suffix>" waits for the program's dialog box (the folder picker),
 // says "ready", and measures from the moment the box goes away to the moment the status bar
 // shows a text that ends in the suffix (and is not a count of 0), polling every millisecond.
@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 #include <windows.h>
+
+#include <commctrl.h>
 
 namespace {
 
@@ -49,14 +51,18 @@ HWND focused = nullptr;
 void Print(const char* kind, HWND h) {
     RECT r{};
     GetWindowRect(h, &r);
+    // A list view's row count needs no buffer in the other process: it reads across bitness.
+    const long rows = ClassOf(h) == WC_LISTVIEWA
+                          ? static_cast<long>(SendMessageA(h, LVM_GETITEMCOUNT, 0, 0))
+                          : -1;
     std::printf("{\"kind\": \"%s\", \"hwnd\": %llu, \"parent\": %llu, \"class\": %s, \"id\": %d, "
                 "\"text\": %s, \"enabled\": %s, \"visible\": %s, \"focused\": %s, "
-                "\"rect\": [%ld, %ld, %ld, %ld]}\n",
+                "\"rect\": [%ld, %ld, %ld, %ld], \"rows\": %ld}\n",
                 kind, static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(h)),
                 static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetParent(h))),
                 Json(ClassOf(h)).c_str(), GetDlgCtrlID(h), Json(TextOf(h)).c_str(),
                 IsWindowEnabled(h) ? "true" : "false", IsWindowVisible(h) ? "true" : "false",
-                h == focused ? "true" : "false", r.left, r.top, r.right, r.bottom);
+                h == focused ? "true" : "false", r.left, r.top, r.right, r.bottom, rows);
 }
 
 BOOL CALLBACK PrintChild(HWND h, LPARAM kind) {

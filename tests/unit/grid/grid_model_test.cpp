@@ -270,3 +270,32 @@ TEST(GridHeadings, AClickOnAHeadingIsReportedAfterTheEditorEnds) {
     g.MouseDown(2, 0);
     EXPECT_TRUE(events.empty());
 }
+
+TEST(GridHeadings, OneColumnShowsTheSortArrowAndTheViewIsToldOfEachChange) {
+    TStringGrid g(nullptr, "g");
+    g.SetColCount(4);
+    int views = 0;
+    g.OnViewChanged = [&] { ++views; };
+    EXPECT_EQ(g.SortCol(), -1);
+    struct Step {
+        int col;
+        TSortMark mark;
+        int sortCol;  // the column that shows an arrow afterwards
+        bool changed; // the view is told
+    };
+    const Step steps[] = {
+        {1, TSortMark::Ascending, 1, true},  {1, TSortMark::Ascending, 1, false},
+        {2, TSortMark::Descending, 2, true}, {2, TSortMark::Ascending, 2, true},
+        {3, TSortMark::None, -1, true},      {-1, TSortMark::Descending, -1, false},
+        {0, TSortMark::Descending, 0, true},
+    };
+    for (const Step& s : steps) {
+        const int before = views;
+        g.SetSortMark(s.col, s.mark);
+        EXPECT_EQ(g.SortCol(), s.sortCol) << s.col;
+        EXPECT_EQ(views - before, s.changed ? 1 : 0) << s.col;
+        for (int c = -1; c <= 4; ++c)
+            EXPECT_EQ(g.SortMark(c), s.sortCol >= 0 && c == s.sortCol ? s.mark : TSortMark::None)
+                << "column " << c << " after " << s.col;
+    }
+}

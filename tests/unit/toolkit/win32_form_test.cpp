@@ -44,6 +44,8 @@ struct FormFixture : ::testing::Test {
     TMenuItem view{"mnuView", "&View"};
     TMenuItem byText{"mniByText", "By &Text"};
     TMenuItem byCount{"mniByCount", "By &Count"};
+    TMenuItem more{"mnuMore", "&More"};
+    TMenuItem deep{"mniDeep", "&Deep"};
     TPanel top{&form, "pnlTop"};
     TPanel bottom{&form, "pnlBottom"};
     TLabel label{&top, "lblPath"};
@@ -72,7 +74,8 @@ struct FormFixture : ::testing::Test {
             }
         };
         file.Items = {&open, &help};
-        view.Items = {&byText, &byCount};
+        view.Items = {&byText, &byCount, &more};
+        more.Items = {&deep};
         byText.RadioItem = byCount.RadioItem = true;
         byText.Checked = true;
         menu.Items = {&file, &view};
@@ -264,6 +267,48 @@ TEST_F(FormFixture, MenuShowsRadioChecksAsTheItemsSayWhenOpened) {
     EXPECT_EQ(state(1), "radio checked");
     // File/Open is a plain item.
     EXPECT_EQ(0u, GetMenuState(GetSubMenu(GetMenu(hwnd), 0), 0, MF_BYPOSITION) & MF_CHECKED);
+}
+
+TEST_F(FormFixture, MenuGreysItemsAndSubMenusAsTheirEnabledSaysWhenOpened) {
+    HMENU bar = GetMenu(hwnd);
+    HMENU fileMenu = GetSubMenu(bar, 0), viewMenu = GetSubMenu(bar, 1);
+    HMENU moreMenu = GetSubMenu(viewMenu, 2);
+    ASSERT_NE(moreMenu, nullptr);
+    const auto greyed = [](HMENU m, int pos) {
+        return (GetMenuState(m, static_cast<UINT>(pos), MF_BYPOSITION) & MF_GRAYED) != 0;
+    };
+    struct Case {
+        HMENU menu;
+        int pos;
+        TMenuItem* item;
+    };
+    const Case cases[] = {{fileMenu, 0, &open},
+                          {fileMenu, 1, &help},
+                          {viewMenu, 1, &byCount},
+                          {viewMenu, 2, &more},
+                          {moreMenu, 0, &deep}};
+    for (const Case& c : cases)
+        EXPECT_FALSE(greyed(c.menu, c.pos)) << c.item->Name;
+    // Changed while the menu is closed, each state shows when a menu opens, and back again.
+    for (bool enabled : {false, true}) {
+        for (const Case& c : cases)
+            c.item->Enabled = enabled;
+        SendMessageA(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(viewMenu), 1);
+        for (const Case& c : cases)
+            EXPECT_EQ(greyed(c.menu, c.pos), !enabled) << c.item->Name << " " << enabled;
+        // The menus of the bar itself stay as they are.
+        EXPECT_FALSE(greyed(bar, 0));
+        EXPECT_FALSE(greyed(bar, 1));
+    }
+    // A greyed item's shortcut and command run nothing.
+    open.Enabled = false;
+    edit.SetFocus();
+    Press('O', {VK_CONTROL});
+    SendMessageA(hwnd, WM_COMMAND, GetMenuItemID(fileMenu, 0), 0);
+    EXPECT_EQ(events, std::vector<std::string>{});
+    open.Enabled = true;
+    Press('O', {VK_CONTROL});
+    EXPECT_EQ(events, std::vector<std::string>{"menu mniOpen"});
 }
 
 TEST_F(FormFixture, KeyPreviewSeesKeysFirstAndCanDropThem) {

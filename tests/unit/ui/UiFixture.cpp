@@ -198,6 +198,13 @@ void ScriptedModal::ReplaceDialog(TfrmMain&, TReplaceModel& model) {
     script(model);
 }
 
+void ScriptedModal::PreviewDialog(TfrmMain&, TPreviewModel& model) {
+    ++previewShown;
+    previewCursors.push_back(Screen.Cursor());
+    if (log) log->push_back("preview");
+    if (onPreview) onPreview(model);
+}
+
 void StatusRecorder::PropertyChanged(TControl& c) {
     const std::string& t = static_cast<TStatusBar&>(c).SimpleText();
     if (t == last) return;

@@ -5,6 +5,7 @@
 
 #include "ui/MainForm.h"
 #include "ui/ModalSeam.h"
+#include "ui/PreviewModel.h"
 #include "ui/SimilarModel.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,12 @@ struct ScriptedModal : knv::TModalSeam {
     std::deque<std::function<void(knv::TReplaceModel&)>> replaceScripts;
     std::vector<std::string> replaceOpened;
     void ReplaceDialog(knv::TfrmMain& owner, knv::TReplaceModel& model) override;
+    // The Preview Changes dialog: handed to onPreview, which plays the user (nothing: Close);
+    // noted as "preview", and the cursor as it shows is kept.
+    int previewShown = 0;
+    std::vector<knv::TCursor> previewCursors;
+    std::function<void(knv::TPreviewModel&)> onPreview;
+    void PreviewDialog(knv::TfrmMain& owner, knv::TPreviewModel& model) override;
 };
 
 // Records every status text the status line takes, in order, into the shared log.

@@ -361,12 +361,16 @@ TEST_F(FormTest, HeadingClickCommitsTheOpenEditorAndOpenKeepsTheOrder) {
     EXPECT_TRUE(form.mniViewSortCount.Checked);
     EXPECT_EQ(ShownNames(form).front(), "FAM. BIBLE");
     EXPECT_EQ(ShownNames(form).back(), "family  notes");
-    // Sorting without data only chooses the order.
+    // Without data the sorts are greyed: a click changes neither the status nor the order, which
+    // the next Open keeps.
     form.mniFileClose.Click();
     const std::string closed = Status();
+    EXPECT_FALSE(form.mniViewSortSource.Enabled);
     form.mniViewSortSource.Click();
     EXPECT_EQ(Status(), closed);
-    EXPECT_TRUE(form.mniViewSortSource.Checked);
+    EXPECT_TRUE(form.mniViewSortCount.Checked);
     Open(dir.DataPath());
+    EXPECT_EQ(ShownNames(form).front(), "FAM. BIBLE");
+    form.mniViewSortSource.Click();
     EXPECT_EQ(ShownNames(form).front(), "Baptism  register ");
 }

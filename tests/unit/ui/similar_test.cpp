@@ -231,17 +231,23 @@ TEST_F(FormTest, MethodsAndSizesRegroup) {
                                         "2 Groups, 4 Sources.", "2 Groups, 5 Sources."}));
 }
 
-TEST_F(FormTest, AfterApplyTheDialogShowsGroupsButMergesNothing) {
+TEST_F(FormTest, AfterApplyTheCommandIsGreyedAndTheDialogWouldMergeNothing) {
     OpenFixture(Similar());
     form.btnSave.Click();
     ExpectSaved();
+    // The menu item takes no click after Apply.
+    EXPECT_FALSE(form.mniToolsSimilar.Enabled);
+    form.mniToolsSimilar.Click();
+    EXPECT_EQ(modal.similarShown, 0);
+    // The dialog itself, shown over the locked grid, groups but merges nothing.
     modal.onSimilar = [&](TSimilarModel& m) {
         EXPECT_FALSE(m.CanMerge());
         EXPECT_EQ(m.GroupCount(), 2);
         m.SelectAll();
         EXPECT_EQ(m.MergeSelected(), 0);
     };
-    form.mniToolsSimilar.Click();
+    form.ShowSimilarSources();
+    EXPECT_EQ(modal.similarShown, 1);
     EXPECT_EQ(Values(), std::vector<std::string>(5, ""));
     EXPECT_EQ(Status(), "Changes Applied and Saved.  No further changes permitted.");
 }

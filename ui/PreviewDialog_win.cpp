@@ -1,0 +1,138 @@
+// The Preview Changes dialog on Windows, built from an in-memory template. The rows are a
+// standard virtual list view (report view, owner data): the control asks for the texts of the rows
+// it paints, so a preview of 100,000 rows shows at once and screen readers read it as any list.
+#include "ui/PreviewDialog_win.h"
+
+#include "toolkit/win32/DialogTemplate.h"
+#include "toolkit/win32/Handles.h"
+#include "ui/MainForm.h"
+#include "ui/PreviewModel.h"
+
+#include <commctrl.h>
+#include <windows.h>
+
+#include <string>
+
+namespace knv {
+
+namespace {
+
+enum : int { IdSummary = 100, IdRows, IdApply };
+
+win32::TDialogTemplate Template() {
+    win32::TDialogTemplate t("Preview Changes", 420, 250);
+    const DWORD tab = WS_TABSTOP;
+    t.Add({"STATIC", "", SS_LEFT | SS_NOPREFIX, 7, 7, 406, 9, IdSummary})
+        .Add({WC_LISTVIEWA, "",
+              tab | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 7,
+              19, 406, 202, IdRows})
+        .Add({"BUTTON", "&Apply Changes", tab | BS_PUSHBUTTON, 7, 229, 70, 14, IdApply})
+        .Add({"BUTTON", "&Close", tab | BS_DEFPUSHBUTTON, 353, 229, 60, 14, IDCANCEL});
+    return t;
+}
+
+class TPreviewDialog {
+  public:
+    explicit TPreviewDialog(TPreviewModel& model) : model_(model) {}
+
+    INT_PTR Handle(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
+        switch (msg) {
+        case WM_INITDIALOG:
+            dlg_ = dlg;
+            OnInit(reinterpret_cast<HWND>(GetWindowLongPtrA(dlg, GWLP_HWNDPARENT)));
+            return TRUE;
+        case WM_COMMAND:
+            return OnCommand(LOWORD(w));
+        case WM_NOTIFY: {
+            auto* n = reinterpret_cast<NMHDR*>(l);
+            if (n->idFrom != IdRows || n->code != LVN_GETDISPINFOA) return FALSE;
+            DisplayInfo(reinterpret_cast<NMLVDISPINFOA*>(n)->item);
+            return TRUE;
+        }
+        default:
+            return FALSE;
+        }
+    }
+
+  private:
+    HWND Item(int id) const { return GetDlgItem(dlg_, id); }
+
+    void OnInit(HWND owner) {
+        // Centred over the main window.
+        RECT o{}, r{};
+        if (owner)
+            GetWindowRect(owner, &o);
+        else
+            SystemParametersInfoA(SPI_GETWORKAREA, 0, &o, 0);
+        GetWindowRect(dlg_, &r);
+        SetWindowPos(dlg_, nullptr, o.left + ((o.right - o.left) - (r.right - r.left)) / 2,
+                     o.top + ((o.bottom - o.top) - (r.bottom - r.top)) / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER);
+        SetWindowTextA(Item(IdSummary), model_.Summary().c_str());
+
+        HWND list = Item(IdRows);
+        ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+        const struct {
+            int width, format;
+        } cols[TPreviewModel::ColumnCount] = {
+            {220, LVCFMT_LEFT}, {60, LVCFMT_RIGHT}, {220, LVCFMT_LEFT}, {150, LVCFMT_LEFT}};
+        for (int c = 0; c < TPreviewModel::ColumnCount; ++c) {
+            LVCOLUMNA col{};
+            col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+            col.fmt = cols[c].format;
+            col.cx = MulDiv(cols[c].width, DpiOf(list), 96);
+            col.pszText = const_cast<char*>(TPreviewModel::ColumnTitle(c));
+            col.iSubItem = c;
+            SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(c),
+                         reinterpret_cast<LPARAM>(&col));
+        }
+        ListView_SetItemCountEx(list, model_.RowCount(), 0);
+        if (model_.RowCount() > 0)
+            ListView_SetItemState(list, 0, LVIS_FOCUSED | LVIS_SELECTED,
+                                  LVIS_FOCUSED | LVIS_SELECTED);
+        // Nothing to apply from here when the window takes no changes.
+        EnableWindow(Item(IdApply), model_.CanApply());
+    }
+
+    static int DpiOf(HWND h) {
+        HDC dc = GetDC(h);
+        const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+        ReleaseDC(h, dc);
+        return dpi > 0 ? dpi : 96;
+    }
+
+    INT_PTR OnCommand(int id) {
+        switch (id) {
+        case IdApply:
+            // Apply runs while the dialog still shows: its messages and hourglass belong over it.
+            if (model_.Apply()) EndDialog(dlg_, IdApply);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dlg_, IDCANCEL);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+
+    void DisplayInfo(LVITEMA& item) {
+        if (item.iItem < 0 || item.iItem >= model_.RowCount()) return;
+        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0)
+            lstrcpynA(item.pszText, model_.CellText(item.iItem, item.iSubItem).c_str(),
+                      item.cchTextMax);
+    }
+
+    TPreviewModel& model_;
+    HWND dlg_ = nullptr;
+};
+
+} // namespace
+
+void ShowPreviewDialog(TfrmMain& owner, TPreviewModel& model) {
+    TPreviewDialog dialog(model);
+    win32::RunModalDialog(
+        win32::HandleOf(owner), Template(),
+        [&](HWND dlg, UINT msg, WPARAM w, LPARAM l) { return dialog.Handle(dlg, msg, w, l); });
+}
+
+} // namespace knv
