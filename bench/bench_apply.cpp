@@ -1,5 +1,5 @@
-// Apply over 1,000,000 generated records with 10, 1,000 and 10,000 set values, against the floor
-// of one pass that compares every record's text with one name.
+// Apply over 1,000,000 generated records with 10, 1,000 and 10,000 set values, and the preview of
+// 10,000, against the floor of one pass that compares every record's text with one name.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -96,7 +96,19 @@ void BM_Apply(benchmark::State& state) {
     }
 }
 
+// The preview reads the records as they are: loaded once.
+void BM_Preview(benchmark::State& state) {
+    const TStringListEx sources = MakeSources(static_cast<int>(state.range(0)));
+    TDeathList deaths;
+    LoadRecords(deaths);
+    for (auto _ : state) {
+        TApplyPreview preview = PreviewChanges(sources, deaths);
+        benchmark::DoNotOptimize(preview);
+    }
+}
+
 BENCHMARK(BM_Floor_OnePassOneName)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Preview)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Apply)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -118,5 +130,9 @@ int main(int argc, char** argv) {
         else
             std::printf("info apply_%s_values_vs_one_pass ratio %.2f\n", n, ratio);
     }
+    const auto preview = t.find("BM_Preview/10000");
+    if (preview != t.end())
+        std::printf("target preview_10000_values_vs_one_pass ratio %.2f limit 3\n",
+                    preview->second / floor->second);
     return 0;
 }
