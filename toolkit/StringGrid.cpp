@@ -395,9 +395,14 @@ void TStringGrid::EditorTextChanged(std::string text, int selStart) {
     if (!editorShowing_) return;
     // A cell holds one line of text: a control character that came in with a paste (a tab, a
     // line break) becomes a blank, in the cell and in the editor the user sees.
+    bool blanked = false;
     for (char& c : text)
-        if (static_cast<unsigned char>(c) < 32) c = ' ';
+        if (static_cast<unsigned char>(c) < 32) {
+            c = ' ';
+            blanked = true;
+        }
     UserEdit(std::move(text), selStart);
+    if (blanked) EditorChanged();
     ViewChanged();
 }
 

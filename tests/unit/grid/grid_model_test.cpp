@@ -139,9 +139,13 @@ TEST(GridCells, EditorTextTakesNoControlCharacter) {
     TStringGrid g(nullptr, "g");
     std::string stored;
     g.OnSetEditText = [&](TControl*, int, int, const std::string& text) { stored = text; };
+    int editor = 0;
+    g.OnEditorChanged = [&] { ++editor; };
     TKey enter = 13;
     g.KeyDown(enter, {});
+    editor = 0;
     g.EditorTextChanged(std::string("Standesamt\tBonn\a\r\n\0x", 20), 20);
+    EXPECT_EQ(editor, 1) << "the platform shows the blanks";
     const std::string expected = "Standesamt Bonn    x";
     EXPECT_EQ(g.EditorText(), expected);
     EXPECT_EQ(g.Cells(1, 1), expected);
