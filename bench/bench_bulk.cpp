@@ -80,15 +80,15 @@ void BM_ReplaceAll(benchmark::State& state) {
     TLoaded& l = Loaded();
     int changed = 0;
     for (auto _ : state) {
-        TEditStep step(l.sources);
+        TEditHistory history;
+        TValueChanges changes;
         const TBulkOutcome r = TransformValues(
-            l.sources, l.rows, [](std::string_view t) { return ReplaceText(t, Request); }, &step);
-        std::vector<TValueChange> kept = step.Take();
+            l.sources, l.rows, [](std::string_view t) { return ReplaceText(t, Request); }, changes);
+        const std::vector<TValueChange>& kept = history.Store(l.sources, changes);
         changed = r.Changed;
         benchmark::DoNotOptimize(kept.data());
         state.PauseTiming(); // back to the loaded values for the next iteration
-        for (const TValueChange& c : kept)
-            l.sources.SetEntryValue(c.Entry, c.Before);
+        history.Undo(l.sources);
         state.ResumeTiming();
     }
     state.counters["changed"] = changed;

@@ -105,12 +105,9 @@ std::string ChangeCase(std::string_view text, TCaseChange change) {
     return out;
 }
 
-TBulkOutcome TransformValues(TStringListEx& list, std::span<const int> entries,
-                             const TTextTransform& transform, TEditStep* step) {
+TBulkOutcome TransformValues(const TStringListEx& list, std::span<const int> entries,
+                             const TTextTransform& transform, TValueChanges& changes) {
     TBulkOutcome outcome;
-    // Every result first: running out of memory here leaves the list untouched.
-    std::vector<std::pair<int, std::string>> values;
-    values.reserve(entries.size());
     for (const int i : entries) {
         if (i < 0 || i >= list.Count()) continue;
         std::string_view name, value;
@@ -128,30 +125,25 @@ TBulkOutcome TransformValues(TStringListEx& list, std::span<const int> entries,
         const std::string_view trimmed = TrimControls(result);
         if (result == name || trimmed.empty() || trimmed == name) {
             // The entry writes its name again: a value is cleared, an unset one stays unset.
-            if (!set.empty()) values.emplace_back(i, std::string());
+            if (!set.empty()) {
+                changes.Set(i, std::string());
+                ++outcome.Changed;
+            }
         } else if (trimmed.size() > NewValueLength) {
             ++outcome.TooLong;
         } else if (trimmed != set) {
-            values.emplace_back(i, MakeNewValue(trimmed));
+            changes.Set(i, MakeNewValue(trimmed));
+            ++outcome.Changed;
         }
     }
-    std::vector<std::string> before;
-    before.reserve(values.size());
-    if (step) step->Expect(values.size());
-    for (const auto& [i, v] : values) {
-        if (step) step->Note(i);
-        before.push_back(list.EntryValue(i));
-    }
-    std::size_t done = 0;
-    try {
-        for (; done < values.size(); ++done)
-            list.SetEntryValue(values[done].first, values[done].second);
-    } catch (...) {
-        while (done-- > 0)
-            list.SetEntryValue(values[done].first, before[done]);
-        throw;
-    }
-    outcome.Changed = static_cast<int>(values.size());
+    return outcome;
+}
+
+TBulkOutcome TransformValues(TStringListEx& list, std::span<const int> entries,
+                             const TTextTransform& transform) {
+    TValueChanges changes;
+    const TBulkOutcome outcome = TransformValues(list, entries, transform, changes);
+    StoreValues(list, changes);
     return outcome;
 }
 

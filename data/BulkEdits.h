@@ -43,10 +43,12 @@ using TTextTransform = std::function<std::string(std::string_view)>;
 // transformed. A result equal to that text changes nothing; a result equal to the name exactly,
 // or blank, clears the value (the entry then writes its name again); a result longer than 60
 // characters once trimmed leaves the entry as it was; any other result, trimmed, becomes the
-// value. Every change is noted in step first. When memory runs out (std::bad_alloc,
-// std::length_error) the exception goes to the caller with every value as it was before.
+// value. The values go into changes; nothing is stored.
+TBulkOutcome TransformValues(const TStringListEx& list, std::span<const int> entries,
+                             const TTextTransform& transform, TValueChanges& changes);
+// TransformValues, stored at once (all or nothing, see StoreValues).
 TBulkOutcome TransformValues(TStringListEx& list, std::span<const int> entries,
-                             const TTextTransform& transform, TEditStep* step = nullptr);
+                             const TTextTransform& transform);
 
 // "N New Values Changed." or, with results too long, "N New Values Changed, M Too Long.".
 std::string BulkOutcomeText(const TBulkOutcome& outcome);

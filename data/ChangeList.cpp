@@ -227,29 +227,38 @@ TChangeListParse ReadChangeList(std::string_view bytes) {
     return result;
 }
 
-TImportResult ImportChanges(TStringListEx& sources, const std::vector<TChangeLine>& lines,
-                            TEditStep* step) {
+TImportResult ImportChanges(const TStringListEx& sources, const std::vector<TChangeLine>& lines,
+                            TValueChanges& changes) {
     TImportResult result;
-    // Entry -> its value before the import, for the entries stored; rows naming one entry
-    // (the same text, or the text in another case) are one change, the later row winning.
-    std::unordered_map<int, std::string> before;
+    // Rows naming one entry (the same text, or the text in another case) are one change, the
+    // later row winning.
+    std::vector<int> entries;
     for (const TChangeLine& l : lines) {
         const int i = sources.FindName(l.Text);
         if (i < 0) {
             result.NotFound.push_back(l.Text);
             continue;
         }
-        std::string old = sources.EntryValue(i);
         // The row of entry i shows its name exactly as stored, so a text that differs in case
-        // leaves the name (which apply compares byte for byte) as it was.
-        if (StoreNewValue(sources, sources.EntryName(i), l.Value, step) == TStoreResult::Stored)
-            before.try_emplace(i, std::move(old));
+        // leaves the name as it was.
+        const bool first = changes.Find(i) == nullptr;
+        if (NewValueFor(sources, sources.EntryName(i), l.Value, changes) == TStoreResult::Stored &&
+            first)
+            entries.push_back(i);
     }
-    result.Imported = static_cast<int>(before.size());
-    for (const auto& [i, old] : before) {
-        const std::string_view was = TrimControls(old);
-        if (!was.empty() && was != TrimControls(sources.EntryValue(i))) ++result.ReplacedTyped;
+    result.Imported = static_cast<int>(entries.size());
+    for (const int i : entries) {
+        const std::string before = sources.EntryValue(i);
+        const std::string_view was = TrimControls(before);
+        if (!was.empty() && was != TrimControls(*changes.Find(i))) ++result.ReplacedTyped;
     }
+    return result;
+}
+
+TImportResult ImportChanges(TStringListEx& sources, const std::vector<TChangeLine>& lines) {
+    TValueChanges changes;
+    const TImportResult result = ImportChanges(sources, lines, changes);
+    StoreValues(sources, changes);
     return result;
 }
 

@@ -50,10 +50,12 @@ struct TImportResult {
     std::vector<std::string> NotFound; // texts that name no entry, in file order
 };
 
-// Stores each value in the entry its text names (the list's own lookup), as typing the value
-// into that entry's row would; with a step, each entry's value before is noted in it.
-TImportResult ImportChanges(TStringListEx& sources, const std::vector<TChangeLine>& lines,
-                            TEditStep* step = nullptr);
+// Gives each value to the entry its text names (the list's own lookup), as typing the value into
+// that entry's row would, into changes; nothing is stored.
+TImportResult ImportChanges(const TStringListEx& sources, const std::vector<TChangeLine>& lines,
+                            TValueChanges& changes);
+// ImportChanges, stored at once.
+TImportResult ImportChanges(TStringListEx& sources, const std::vector<TChangeLine>& lines);
 
 // Whole-file access for change lists. On failure message holds the text the user sees: what
 // failed, the system's error number and text, and the file name.

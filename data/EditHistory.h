@@ -1,9 +1,11 @@
-// Undo and redo of new values. A step is what one command did to the values: for each entry it
-// changed, the value before and after (as stored). Memory follows what the steps changed.
+// New values change in one way only: a command works out every value it gives (TValueChanges),
+// and StoreValues or TEditHistory::Store puts them all in place or none. The history keeps, per
+// step, what each changed entry held before and after (as stored), for Undo and Redo.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/StringListEx.h"
@@ -15,37 +17,50 @@ struct TValueChange {
     std::string Before, After;
 };
 
-// Collects one step while a command runs: every change of a value goes through Note(i) first,
-// which keeps the value entry i had before the step. Take() then reads the values the entries
-// have now and keeps the entries whose value changed in what it means: a value that only
-// differs in blanks at its ends writes the same records, so it is no change to undo.
-class TEditStep {
+// The values one command gives, by entry, each as it is to be stored (MakeNewValue's 60
+// characters, or empty). Nothing is stored until they are handed to StoreValues or
+// TEditHistory::Store.
+class TValueChanges {
   public:
-    explicit TEditStep(const TStringListEx& list) : list_(list) {}
-    void Note(int entry);
-    // Room for n more entries noted, for a command that knows how many it changes.
-    void Expect(std::size_t n) { changes_.reserve(changes_.size() + n); }
-    std::vector<TValueChange> Take();
+    // Entry i is to hold value; a later Set of the same entry replaces the earlier one.
+    void Set(int entry, std::string value);
+    // The value given to the entry, or nullptr.
+    const std::string* Find(int entry) const;
+    bool Empty() const { return values_.empty(); }
+    std::size_t Size() const { return values_.size(); }
+    const std::vector<std::pair<int, std::string>>& Values() const { return values_; }
 
   private:
-    const TStringListEx& list_;
-    std::vector<bool> noted_; // by entry: in changes_ already
-    std::vector<TValueChange> changes_;
+    std::vector<std::pair<int, std::string>> values_; // in the order first given
+    std::vector<int> at_;                             // by entry: its place in values_, or -1
 };
+
+// Stores every value of changes in list, or none: every entry's new text is made first, then
+// each is put in place, which allocates nothing. When memory runs out (std::bad_alloc,
+// std::length_error) the exception goes to the caller with the list as it was. Entries outside
+// the list are passed over.
+void StoreValues(TStringListEx& list, const TValueChanges& changes);
 
 class TEditHistory {
   public:
-    // A new step; an empty one is not kept. Whatever could be redone is dropped.
-    void Add(std::vector<TValueChange> step);
+    // The one way a command changes values: StoreValues, and the entries whose value changed in
+    // what it means kept as one step (a value that only differs in blanks at its ends writes the
+    // same records, so it is no change to undo; a step of none is not kept, and a kept step
+    // drops whatever could be redone). When memory runs out nothing is stored, the history is as
+    // it was, and the exception goes to the caller. Returns the step kept, or an empty one.
+    const std::vector<TValueChange>& Store(TStringListEx& list, const TValueChanges& changes);
     bool CanUndo() const { return !undo_.empty(); }
     bool CanRedo() const { return !redo_.empty(); }
     // Puts back the values of the last step (redo: sets them again) and returns the step, so
-    // the window can show its entries; empty when there was nothing to undo or redo.
+    // the window can show its entries; empty when there was nothing to undo or redo. All or
+    // nothing as Store: when memory runs out the values and both stacks stay as they were.
     const std::vector<TValueChange>& Undo(TStringListEx& list);
     const std::vector<TValueChange>& Redo(TStringListEx& list);
     void Clear();
 
   private:
+    const std::vector<TValueChange>& Move(TStringListEx& list, bool undo);
+
     std::vector<std::vector<TValueChange>> undo_, redo_;
     std::vector<TValueChange> none_;
 };

@@ -441,16 +441,25 @@ std::string MakeNewValue(std::string_view typed) {
     return v;
 }
 
-TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::string_view typed,
-                           TEditStep* step) {
+TStoreResult NewValueFor(const TStringListEx& sources, std::string_view name,
+                         std::string_view typed, TValueChanges& changes) {
     // The grid passes the entry's name exactly as stored, so the untrimmed lookup is the one
     // that finds the entry; a text with blanks at its ends is no failure.
     const int i = sources.FindName(name);
     if (i < 0)
         return sources.FindName(TrimControls(name)) >= 0 ? TStoreResult::Dropped
                                                          : TStoreResult::NoEntry;
+    changes.Set(i, MakeNewValue(typed));
+    return TStoreResult::Stored;
+}
+
+TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::string_view typed) {
+    const int i = sources.FindName(name);
+    if (i < 0)
+        return sources.FindName(TrimControls(name)) >= 0 ? TStoreResult::Dropped
+                                                         : TStoreResult::NoEntry;
     BeforeGrowth(TGrowth::NewValue);
-    if (step) step->Note(i);
+    // The entry found takes the text given as its name, which the grid gives exactly as stored.
     sources.StoreValue(name, MakeNewValue(typed));
     return TStoreResult::Stored;
 }

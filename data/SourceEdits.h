@@ -36,10 +36,12 @@ std::string NewValueFault(std::string_view text);
 // character made a blank: no value ever holds one.
 std::string MakeNewValue(std::string_view typed);
 
-// Stores the typed text as the new value of the entry named `name` (as shown in the row); with a
-// step, the entry's value before is noted in it.
-TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::string_view typed,
-                           TEditStep* step = nullptr);
+// The value typing `typed` into the row of the entry named `name` (as shown in the row) gives,
+// into changes.
+TStoreResult NewValueFor(const TStringListEx& sources, std::string_view name,
+                         std::string_view typed, TValueChanges& changes);
+// NewValueFor, stored at once in the entry found, which takes `name` as its name.
+TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::string_view typed);
 
 // True when an entry's trimmed value is not empty and differs byte-wise from its trimmed name.
 bool HasUnsavedEdits(const TStringListEx& sources);

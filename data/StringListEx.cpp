@@ -144,14 +144,21 @@ void TStringListEx::EntryTextChanged(int i, const TEntry& old) {
     if (oldEnd != std::string::npos && NameEnd(e) == oldEnd &&
         std::string_view(old.text).substr(0, oldEnd) == std::string_view(e.text).substr(0, oldEnd))
         return;
-    if (oldEnd != std::string::npos) {
-        auto it = nameIndex_.find(NameKey(std::string_view(old.text).substr(0, oldEnd)));
-        if (it != nameIndex_.end()) std::erase(it->second, i);
-    }
-    std::size_t end = NameEnd(e);
-    if (end != std::string::npos) {
-        auto& entries = nameIndex_[NameKey(std::string_view(e.text).substr(0, end))];
-        entries.insert(std::lower_bound(entries.begin(), entries.end(), i), i);
+    // A new name moves the entry in the index; without the memory for it, the index is made
+    // again on the next lookup, so that a text put in place never fails.
+    try {
+        if (oldEnd != std::string::npos) {
+            auto it = nameIndex_.find(NameKey(std::string_view(old.text).substr(0, oldEnd)));
+            if (it != nameIndex_.end()) std::erase(it->second, i);
+        }
+        std::size_t end = NameEnd(e);
+        if (end != std::string::npos) {
+            auto& entries = nameIndex_[NameKey(std::string_view(e.text).substr(0, end))];
+            entries.insert(std::lower_bound(entries.begin(), entries.end(), i), i);
+        }
+    } catch (...) {
+        nameIndexValid_ = false;
+        nameIndex_.clear();
     }
 }
 
@@ -180,6 +187,12 @@ void TStringListEx::StoreValue(std::string_view name, std::string_view value) {
 }
 
 void TStringListEx::SetEntryValue(int i, std::string_view value) {
+    std::string text = ValueText(i, value);
+    PutValueText(i, text);
+}
+
+std::string TStringListEx::ValueText(int i, std::string_view value) const {
+    if (Sorted()) Error("Operation not allowed on sorted list");
     CheckIndex(i);
     const TEntry& e = items_[static_cast<std::size_t>(i)];
     std::size_t end = NameEnd(e);
@@ -188,6 +201,11 @@ void TStringListEx::SetEntryValue(int i, std::string_view value) {
     text.reserve(end + 1 + value.size());
     text.append(e.text, 0, end).push_back(NameValueSeparator());
     text.append(value);
+    return text;
+}
+
+void TStringListEx::PutValueText(int i, std::string& text) noexcept {
+    const TEntry& e = items_[static_cast<std::size_t>(i)];
     ReplaceText(i, std::move(text), e.nameLength >= 0 ? e.nameLength : -1);
 }
 

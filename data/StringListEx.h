@@ -56,6 +56,11 @@ class TStringListEx : public TStringList {
     void StoreValue(std::string_view name, std::string_view value);
     // Entry i's value replaced, its name kept exactly (an entry without a separator gets one).
     void SetEntryValue(int i, std::string_view value);
+    // SetEntryValue in two halves: the entry's whole new text made (which may run out of
+    // memory), then put in place, taking text over. The second allocates nothing for an entry
+    // that holds a separator, as every entry a load makes does.
+    std::string ValueText(int i, std::string_view value) const;
+    void PutValueText(int i, std::string& text) noexcept;
 
   protected:
     void EntriesChanged() override;

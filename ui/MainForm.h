@@ -135,7 +135,7 @@ class TfrmMain : public TForm {
     void CommitCell(int col, int row);
     // The Similar Sources dialog over the rows shown; a merge in it is one undo step.
     void ShowSimilarSources();
-    void SimilarMerged(std::vector<TValueChange>& changes, int filled);
+    bool SimilarMerged(const TValueChanges& changes, int filled);
     void ExportChanges();
     // The Preview Changes dialog: what Apply Changes would write, before it runs.
     void ShowPreview();
@@ -143,10 +143,18 @@ class TfrmMain : public TForm {
     // What a move to another cell does to an open cell editor: the cell is committed (same
     // checks, same messages) and the editor closed. Every command on the values runs it first.
     void CommitEditor();
-    // A command's changes become one undo step; the Edit menu follows.
-    void AddStep(TEditStep& step);
-    // The rows that show the step's entries take their values as they are now.
+    // The one way the window changes values: every value of changes stored as one undo step,
+    // the rows that show them given their values (unless the cells already show them, as a
+    // typed cell does) and the Edit menu updated; or, when memory runs out, nothing stored, the
+    // history as it was, the rows as the values are, and `failure` shown (a plain wording when
+    // empty). False then.
+    bool StoreChanges(const TValueChanges& changes, const std::string& failure = {},
+                      bool showValues = true);
+    // The rows that show these entries take their values as they are now; when the memory for
+    // that runs out, the grid is filled again (or emptied).
+    void ShowValues(const std::vector<int>& entries);
     void ShowValues(const std::vector<TValueChange>& step);
+    void ShowValues(const TValueChanges& changes);
     void UpdateEditMenu();
     // The commands that cannot act in the present condition are greyed: without data all that
     // work on it; after Apply those that change values. Called by UpdateEditMenu.
@@ -171,12 +179,6 @@ class TfrmMain : public TForm {
     void FillRows();
     // The end of a successful load: the path, the match flags and the grid of the new data.
     void ShowLoadedData();
-    // Runs a command that stores new values and returns true when it ran to its end. When memory
-    // runs out in it, every value is taken back as it was, then undoView puts back what else the
-    // command changed in the view, the grid shows it again and it returns false: the command
-    // stored nothing.
-    bool StoreAllOrNothing(const std::function<void()>& work,
-                           const std::function<void()>& undoView = {});
     void ConnectHandlers();
     // The grid's enabled state and colour go together in every condition.
     void SetGridEditable(bool on);

@@ -1,6 +1,7 @@
 // Commands on many rows at once: Replace, Trim and Collapse Blanks and Change Case on the rows
 // the grid shows, and the order of the rows (View menu, column headings).
 #include "data/BulkEdits.h"
+#include "toolkit/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
 
@@ -22,22 +23,21 @@ void TfrmMain::TransformShownValues(const TTextTransform& transform, const std::
     CommitEditor();
     TBusyCursor busy;
     const std::size_t shown = std::min(GridEntries.size(), static_cast<std::size_t>(RowsShown));
-    TEditStep step(SourceList);
+    TValueChanges changes;
     TBulkOutcome outcome;
-    try {
-        outcome =
-            TransformValues(SourceList, std::span(GridEntries.data(), shown), transform, &step);
-    } catch (const std::bad_alloc&) {
-        StatusBar1.SetSimpleText(command + " Failed: Not Enough Memory.");
-        return;
-    } catch (const std::length_error&) {
+    const std::string failure = command + " failed: " + NotEnoughMemoryText();
+    if (!WithinMemory([&] {
+            outcome = TransformValues(SourceList, std::span(GridEntries.data(), shown), transform,
+                                      changes);
+        })) {
+        modal_.ShowMessage(failure);
         StatusBar1.SetSimpleText(command + " Failed: Not Enough Memory.");
         return;
     }
-    std::vector<TValueChange> changes = step.Take();
-    ShowValues(changes);
-    History.Add(std::move(changes));
-    UpdateEditMenu();
+    if (!StoreChanges(changes, failure)) {
+        StatusBar1.SetSimpleText(command + " Failed: Not Enough Memory.");
+        return;
+    }
     StatusBar1.SetSimpleText(BulkOutcomeText(outcome));
 }
 

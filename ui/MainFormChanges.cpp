@@ -70,15 +70,12 @@ void TfrmMain::ImportChanges() {
         return;
     }
     TImportResult result;
-    if (!StoreAllOrNothing([&] {
-            TEditStep step(SourceList);
-            result = knv::ImportChanges(SourceList, parse.Lines, &step);
-            FillGrid(); // the current view, with the values just stored
-            AddStep(step);
-        })) {
+    TValueChanges changes;
+    if (!WithinMemory([&] { result = knv::ImportChanges(SourceList, parse.Lines, changes); })) {
         modal_.ShowMessage(noMemory);
         return;
     }
+    if (!StoreChanges(changes, noMemory)) return;
     std::string status = std::to_string(result.Imported) + " Changes Imported, " +
                          std::to_string(result.NotFound.size()) + " Not Found";
     if (result.ReplacedTyped > 0)

@@ -2,6 +2,7 @@
 // work; here the outcome becomes Aborted and the messages the user sees.
 #include "data/RecordFile.h"
 #include "data/SourceEdits.h"
+#include "toolkit/Memory.h"
 #include "ui/MainForm.h"
 
 namespace knv {
@@ -22,9 +23,15 @@ void TfrmMain::SaveDeaths() {
 }
 
 void TfrmMain::StoreNewValue(const std::string& name, const std::string& typed) {
-    TEditStep step(SourceList);
-    const TStoreResult r = knv::StoreNewValue(SourceList, name, typed, &step);
-    AddStep(step);
+    TValueChanges changes;
+    TStoreResult r = TStoreResult::Dropped;
+    if (!WithinMemory([&] { r = knv::NewValueFor(SourceList, name, typed, changes); })) {
+        modal_.ShowMessage("Cannot store the new values: " + NotEnoughMemoryText());
+        return;
+    }
+    // The cell already shows what was typed; only a value that could not be stored is shown
+    // again as it is.
+    if (!StoreChanges(changes, {}, false)) return;
     if (r == TStoreResult::NoEntry) modal_.ShowMessage(LostOriginalTextMessage);
 }
 

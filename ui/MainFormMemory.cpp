@@ -1,20 +1,22 @@
-// Commands that store many new values at once, all or nothing: when memory runs out part-way the
-// values stored so far are taken back.
+// The one way the window changes new values: all of a command's values stored as one undo step,
+// or none when memory runs out.
 #include "toolkit/Memory.h"
 #include "ui/MainForm.h"
 
 namespace knv {
 
-bool TfrmMain::StoreAllOrNothing(const std::function<void()>& work,
-                                 const std::function<void()>& undoView) {
-    std::vector<TStringList::TSavedText> saved;
-    if (!WithinMemory([&] { saved = SourceList.SaveTexts(); })) return false;
-    if (WithinMemory(work)) return true;
-    SourceList.RestoreTexts(saved);
-    if (undoView) undoView();
-    // The grid may show values that are gone now, or be half filled.
-    if (!WithinMemory([this] { FillGrid(); })) ResetGrid();
-    return false;
+bool TfrmMain::StoreChanges(const TValueChanges& changes, const std::string& failure,
+                            bool showValues) {
+    if (!WithinMemory([&] { History.Store(SourceList, changes); })) {
+        // The cells may show what was typed: they show the values as they are.
+        ShowValues(changes);
+        modal_.ShowMessage(failure.empty() ? "Cannot store the new values: " + NotEnoughMemoryText()
+                                           : failure);
+        return false;
+    }
+    if (showValues) ShowValues(changes);
+    UpdateEditMenu();
+    return true;
 }
 
 } // namespace knv

@@ -27,17 +27,16 @@ void TfrmMain::ShowSimilarSources() {
             std::min<std::size_t>(GridEntries.size(), static_cast<std::size_t>(RowsShown)));
     TSimilarModel model(
         SourceList, shown, grdGrid.Enabled(),
-        [this](std::vector<TValueChange>& changes, int filled) { SimilarMerged(changes, filled); },
+        [this](const TValueChanges& changes, int filled) { return SimilarMerged(changes, filled); },
         Folder());
     // The dialog groups once it shows, where the grouping's progress is seen and can be stopped.
     modal_.SimilarSources(*this, model);
 }
 
-void TfrmMain::SimilarMerged(std::vector<TValueChange>& changes, int filled) {
-    ShowValues(changes);
-    History.Add(std::move(changes));
-    UpdateEditMenu();
+bool TfrmMain::SimilarMerged(const TValueChanges& changes, int filled) {
+    if (!StoreChanges(changes)) return false;
     StatusBar1.SetSimpleText(std::to_string(filled) + " New Values Filled.");
+    return true;
 }
 
 void TfrmMain::mniToolsSimilarClick(TMenuItem*) {

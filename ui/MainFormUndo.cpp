@@ -1,5 +1,6 @@
 // Undo and redo of the steps that changed new values, and the commit of an open cell editor
 // that every command on the values runs first.
+#include "toolkit/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
 
@@ -16,11 +17,6 @@ void TfrmMain::CommitEditor() {
     // A menu takes no focus, so nothing else ends the editor before the command runs.
     if (LastRow > 0 && !GridFilling) CommitCell(LastCol, LastRow);
     grdGrid.CommitEditor();
-}
-
-void TfrmMain::AddStep(TEditStep& step) {
-    History.Add(step.Take());
-    UpdateEditMenu();
 }
 
 void TfrmMain::UpdateEditMenu() {
@@ -43,32 +39,62 @@ void TfrmMain::UpdateCommandMenus() {
         m->Enabled = data;
 }
 
+void TfrmMain::ShowValues(const std::vector<int>& entries) {
+    const bool shown = WithinMemory([&] {
+        std::vector<char> changed(static_cast<std::size_t>(SourceList.Count()), 0);
+        for (const int i : entries)
+            if (i >= 0 && i < SourceList.Count()) changed[static_cast<std::size_t>(i)] = 1;
+        for (int r = 1; r <= RowsShown && static_cast<std::size_t>(r) <= GridEntries.size(); ++r) {
+            const int i = GridEntries[static_cast<std::size_t>(r) - 1];
+            if (i >= 0 && i < SourceList.Count() && changed[static_cast<std::size_t>(i)])
+                grdGrid.SetCells(kNewValueCol, r, SourceList.EntryValue(i));
+        }
+    });
+    if (!shown && !WithinMemory([this] { FillGrid(); })) ResetGrid();
+}
+
 void TfrmMain::ShowValues(const std::vector<TValueChange>& step) {
-    std::vector<char> changed(static_cast<std::size_t>(SourceList.Count()), 0);
-    for (const TValueChange& c : step)
-        if (c.Entry >= 0 && c.Entry < SourceList.Count())
-            changed[static_cast<std::size_t>(c.Entry)] = 1;
-    for (int r = 1; r <= RowsShown && static_cast<std::size_t>(r) <= GridEntries.size(); ++r) {
-        const int i = GridEntries[static_cast<std::size_t>(r) - 1];
-        if (i >= 0 && i < SourceList.Count() && changed[static_cast<std::size_t>(i)])
-            grdGrid.SetCells(kNewValueCol, r, SourceList.EntryValue(i));
-    }
+    std::vector<int> entries;
+    if (!WithinMemory([&] {
+            entries.reserve(step.size());
+            for (const TValueChange& c : step)
+                entries.push_back(c.Entry);
+        }))
+        entries.clear();
+    ShowValues(entries);
+}
+
+void TfrmMain::ShowValues(const TValueChanges& changes) {
+    std::vector<int> entries;
+    if (!WithinMemory([&] {
+            entries.reserve(changes.Size());
+            for (const auto& [i, value] : changes.Values())
+                entries.push_back(i);
+        }))
+        entries.clear();
+    ShowValues(entries);
 }
 
 void TfrmMain::RunHistory(bool undo) {
     if (NoData()) return;
     CommitEditor();
     if (undo ? !History.CanUndo() : !History.CanRedo()) return;
-    std::size_t n;
+    const std::vector<TValueChange>* step = nullptr;
+    bool done;
     {
         TBusyCursor busy;
-        const std::vector<TValueChange>& step =
-            undo ? History.Undo(SourceList) : History.Redo(SourceList);
-        n = step.size();
-        ShowValues(step);
+        done = WithinMemory(
+            [&] { step = &(undo ? History.Undo(SourceList) : History.Redo(SourceList)); });
+        if (done) ShowValues(*step);
+    }
+    if (!done) {
+        modal_.ShowMessage(std::string(undo ? "Cannot undo: " : "Cannot redo: ") +
+                           NotEnoughMemoryText());
+        return;
     }
     UpdateEditMenu();
-    StatusBar1.SetSimpleText(std::to_string(n) + (undo ? " Changes Undone." : " Changes Redone."));
+    StatusBar1.SetSimpleText(std::to_string(step->size()) +
+                             (undo ? " Changes Undone." : " Changes Redone."));
 }
 
 void TfrmMain::mniEditUndoClick(TMenuItem*) {

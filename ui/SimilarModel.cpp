@@ -137,7 +137,7 @@ std::vector<std::string> TSimilarModel::TargetChoices(int g) const {
 
 int TSimilarModel::MergeSelected(const TSimilarProgress& progress) {
     if (!canMerge_) return 0;
-    TEditStep step(list_);
+    TValueChanges changes;
     int filled = 0;
     for (std::size_t g = 0; g < groups_.size(); ++g) {
         if (!ticked_[g]) continue;
@@ -149,13 +149,11 @@ int TSimilarModel::MergeSelected(const TSimilarProgress& progress) {
             if (TrimControls(list_.EntryValue(i)) == TrimControls(wanted)) continue;
             // As the grid stores a typed value, by the entry's place rather than a lookup by name
             // (which scans the list).
-            step.Note(i);
-            list_.SetEntryValue(i, MakeNewValue(wanted));
+            changes.Set(i, MakeNewValue(wanted));
             ++filled;
         }
     }
-    std::vector<TValueChange> changes = step.Take();
-    if (merged_) merged_(changes, filled);
+    if (!merged_ || !merged_(changes, filled)) filled = 0;
     Regroup(progress);
     return filled;
 }

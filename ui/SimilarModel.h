@@ -18,9 +18,9 @@ namespace knv {
 
 class TSimilarModel {
   public:
-    // What a merge hands to the window: the changes as one step, and the number of entries
-    // whose value changed.
-    using TMerged = std::function<void(std::vector<TValueChange>& changes, int filled)>;
+    // What a merge hands to the window to store as one step: the new values, and the number of
+    // entries whose value changes. False when they could not be stored (nothing was).
+    using TMerged = std::function<bool(const TValueChanges& changes, int filled)>;
 
     // Over the entries (list positions), by Fingerprint; no groups until the first Regroup.
     // canMerge: the window takes new values (not after Apply).
@@ -67,7 +67,8 @@ class TSimilarModel {
     std::vector<std::string> TargetChoices(int g) const;
 
     // Every record of each ticked group ends as its target; one step handed to the window;
-    // then the groups are made again. Returns the number of entries whose value changed.
+    // then the groups are made again. Returns the number of entries whose value changed (none
+    // when the window could not store them).
     int MergeSelected(const TSimilarProgress& progress = {});
 
   private:

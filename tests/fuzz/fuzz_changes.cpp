@@ -61,12 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> before;
     for (int i = 0; i < list.Count(); ++i)
         before.push_back(entry(i));
-    knv::TEditStep step(list);
-    const knv::TImportResult r = knv::ImportChanges(list, p.Lines, &step);
+    knv::TValueChanges changes;
+    const knv::TImportResult r = knv::ImportChanges(list, p.Lines, changes);
     if (r.Imported < 0 || r.Imported > list.Count() || r.ReplacedTyped != 0)
         Fail("import counts out of range");
     knv::TEditHistory history;
-    history.Add(step.Take());
+    history.Store(list, changes);
     history.Undo(list);
     if (list.Count() != static_cast<int>(before.size())) Fail("import changed the entries");
     for (int i = 0; i < list.Count(); ++i)

@@ -277,15 +277,15 @@ TEST(ImportChanges, CountsEachEntryOnceAndTheSetValuesItReplaced) {
         FillSources(list, {"Alpha", "Beta", "Gamma"});
         for (int i = 0; i < 3; ++i)
             if (!c.before[i].empty()) SetValue(list, i, c.before[i]);
-        TEditStep step(list);
-        const TImportResult r = ImportChanges(list, c.lines, &step);
+        TValueChanges changes;
+        const TImportResult r = ImportChanges(list, c.lines, changes);
         EXPECT_EQ(r.Imported, c.imported);
         EXPECT_EQ(r.ReplacedTyped, c.replaced);
+        TEditHistory history;
+        history.Store(list, changes);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(TrimControls(list.EntryValue(i)), c.after[i]) << i;
         // The step puts every value back.
-        TEditHistory history;
-        history.Add(step.Take());
         history.Undo(list);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(TrimControls(list.EntryValue(i)), TrimControls(c.before[i])) << i;

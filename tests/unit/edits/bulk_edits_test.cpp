@@ -2,11 +2,14 @@
 // TransformValues makes of their results for a set of entries.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <new>
 #include <stdexcept>
 
 #include "EditsFixture.h"
 #include "data/BulkEdits.h"
+#include "toolkit/Memory.h"
 
 using namespace knv;
 using namespace knv::test;
@@ -185,13 +188,15 @@ TEST(TransformValues, OnlyTheGivenEntriesOneStepThatUndoes) {
     FillSources(list, {"a", "b", "c", "d"});
     SetValue(list, 3, MakeNewValue("dd"));
     const int entries[] = {1, 3};
-    TEditStep step(list);
-    const TBulkOutcome r = TransformValues(list, entries, Upper, &step);
+    TValueChanges changes;
+    const TBulkOutcome r = TransformValues(list, entries, Upper, changes);
     EXPECT_EQ(r.Changed, 2);
+    EXPECT_EQ(Values(list), (std::vector<std::string>{"", "", "", MakeNewValue("dd")}))
+        << "nothing is stored before the step";
+    TEditHistory history;
+    EXPECT_EQ(history.Store(list, changes).size(), 2u);
     EXPECT_EQ(Values(list),
               (std::vector<std::string>{"", MakeNewValue("B"), "", MakeNewValue("DD")}));
-    TEditHistory history;
-    history.Add(step.Take());
     history.Undo(list);
     EXPECT_EQ(Values(list), (std::vector<std::string>{"", "", "", MakeNewValue("dd")}));
     history.Redo(list);
@@ -199,7 +204,8 @@ TEST(TransformValues, OnlyTheGivenEntriesOneStepThatUndoes) {
               (std::vector<std::string>{"", MakeNewValue("B"), "", MakeNewValue("DD")}));
 }
 
-TEST(TransformValues, OutOfMemoryStoresNothing) {
+// Memory that runs out while a result is made: nothing is given, nothing stored.
+TEST(TransformValues, OutOfMemoryGivesNothing) {
     for (const bool lengthError : {false, true}) {
         TStringListEx list;
         FillSources(list, {"a", "b", "c"});
@@ -212,14 +218,66 @@ TEST(TransformValues, OutOfMemoryStoresNothing) {
             }
             return Upper(t);
         };
-        TEditStep step(list);
         if (lengthError)
-            EXPECT_THROW(TransformValues(list, entries, failing, &step), std::length_error);
+            EXPECT_THROW(TransformValues(list, entries, failing), std::length_error);
         else
-            EXPECT_THROW(TransformValues(list, entries, failing, &step), std::bad_alloc);
+            EXPECT_THROW(TransformValues(list, entries, failing), std::bad_alloc);
         EXPECT_EQ(Values(list), (std::vector<std::string>{"", "", ""}));
-        EXPECT_TRUE(step.Take().empty());
     }
+}
+
+// The one way values change: when the memory for the new texts runs out, in a store, an undo or a
+// redo, no value changes and both stacks stay as they were.
+TEST(EditHistory, OutOfMemoryStoresNothingAndKeepsTheHistory) {
+    struct TFailNewValue : TMemoryFaults {
+        bool armed = false, hit = false;
+        bool Fails(TGrowth step) override {
+            if (!armed || step != TGrowth::NewValue) return false;
+            hit = true;
+            return true;
+        }
+    } faults;
+    SetMemoryFaults(&faults);
+    TStringListEx list;
+    FillSources(list, {"a", "b", "c"});
+    TEditHistory history;
+    TValueChanges first;
+    first.Set(0, MakeNewValue("A1"));
+    history.Store(list, first);
+    TValueChanges second;
+    second.Set(0, MakeNewValue("A2"));
+    second.Set(2, MakeNewValue("C2"));
+    history.Store(list, second);
+    history.Undo(list);
+    const std::vector<std::string> values = Values(list);
+    ASSERT_EQ(values, (std::vector<std::string>{MakeNewValue("A1"), "", ""}));
+
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } commands[] = {
+        {"store", [&] { history.Store(list, second); }},
+        {"undo", [&] { history.Undo(list); }},
+        {"redo", [&] { history.Redo(list); }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        faults.armed = true;
+        faults.hit = false;
+        EXPECT_THROW(c.run(), std::bad_alloc);
+        faults.armed = false;
+        EXPECT_TRUE(faults.hit);
+        EXPECT_EQ(Values(list), values);
+        EXPECT_TRUE(history.CanUndo());
+        EXPECT_TRUE(history.CanRedo());
+    }
+    // Both steps are still there, whole.
+    history.Redo(list);
+    EXPECT_EQ(Values(list), (std::vector<std::string>{MakeNewValue("A2"), "", MakeNewValue("C2")}));
+    history.Undo(list);
+    history.Undo(list);
+    EXPECT_EQ(Values(list), (std::vector<std::string>{"", "", ""}));
+    SetMemoryFaults(nullptr);
 }
 
 TEST(BulkOutcomeText, Wording) {

@@ -178,6 +178,48 @@ std::vector<Rec> Similar() {
             Rec::Source("Jones", 5),       Rec::Source("Family Bible", 6)};
 }
 
+// Undo and Redo under a memory fault: no value changes, both stacks stay, the message says so;
+// with the memory there they run as before.
+TEST(MemoryFaults, UndoAndRedoStoreNothingWhenMemoryRunsOut) {
+    const std::string mem = NoMemoryText();
+    FormSetup s;
+    s.OpenFixture(Similar());
+    s.form.StoreNewValue("Jones", "Smith");
+    s.form.StoreNewValue("Census 1900", "US Census");
+    s.form.mniEditUndo.Click();
+    const std::vector<std::string> values = s.Values();
+    const struct {
+        const char* what;
+        TMenuItem* item;
+        std::string message;
+    } commands[] = {{"undo", &s.form.mniEditUndo, "Cannot undo: " + mem},
+                    {"redo", &s.form.mniEditRedo, "Cannot redo: " + mem}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        s.modal.messages.clear();
+        s.form.StatusBar1.SetSimpleText("before");
+        {
+            TStepFault fault(TGrowth::NewValue, 1);
+            c.item->Click();
+            EXPECT_TRUE(fault.hit);
+        }
+        EXPECT_EQ(s.modal.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(s.Status(), "before");
+        EXPECT_EQ(s.Values(), values);
+        EXPECT_TRUE(s.form.mniEditUndo.Enabled);
+        EXPECT_TRUE(s.form.mniEditRedo.Enabled);
+    }
+    s.modal.messages.clear();
+    s.form.mniEditRedo.Click();
+    EXPECT_EQ(s.Status(), "1 Changes Redone.");
+    s.form.mniEditUndo.Click();
+    s.form.mniEditUndo.Click();
+    EXPECT_EQ(s.Status(), "1 Changes Undone.");
+    for (const std::string& v : s.Values())
+        EXPECT_EQ(v.find_first_not_of(' '), std::string::npos) << v;
+    EXPECT_TRUE(s.modal.messages.empty());
+}
+
 } // namespace
 
 TEST(MemoryFaults, Commands) {
@@ -205,6 +247,24 @@ TEST(MemoryFaults, Commands) {
         s.modal.saveFiles.push_back(s.dir.DataPath() + "out.csv");
         s.form.mniFileExport.Click();
     };
+    // A value typed into row 1 and committed with Enter.
+    auto typing = [](FormSetup& s) {
+        s.form.grdGrid.SetFocus();
+        s.form.grdGrid.MouseDown(3, 1);
+        s.form.grdGrid.KeyChar('T');
+        s.form.grdGrid.EditorTextChanged("Typed");
+        TKey enter = 13;
+        s.form.DispatchKey(enter, {});
+    };
+    auto replace = [](FormSetup& s) {
+        s.modal.replaceScripts.push_back([](TReplaceModel& m) {
+            m.FindWhat = "Census";
+            m.ReplaceWith = "Count";
+            m.ReplaceAll();
+        });
+        s.form.mniEditReplace.Click();
+    };
+    auto upper = [](FormSetup& s) { s.form.mniEditUpper.Click(); };
     // The user ticks every group the dialog shows and merges them.
     auto similar = [](FormSetup& s) {
         s.modal.onSimilar = [](TSimilarModel& model) {
@@ -222,10 +282,16 @@ TEST(MemoryFaults, Commands) {
          "Cannot read file: " + mem + "\r\n", "in.csv", nullptr},
         {"Import: its lines", TGrowth::ChangeList, 2, import, "Cannot read file: " + mem + "\r\n",
          "in.csv", nullptr},
-        {"Import: the second value stored", TGrowth::NewValue, 2, import,
-         "Cannot read file: " + mem + "\r\n", "in.csv", "="},
-        {"Import: the grid's rows", TGrowth::GridRows, 1, import,
-         "Cannot read file: " + mem + "\r\n", "in.csv", "="},
+        {"Import: its values stored", TGrowth::NewValue, 1, import,
+         "Cannot read file: " + mem + "\r\n", "in.csv", nullptr},
+        {"Typing: the value committed", TGrowth::NewValue, 1, typing,
+         "Cannot store the new values: " + mem, nullptr, "55 characters remaining."},
+        {"Replace: its values stored", TGrowth::NewValue, 1, replace,
+         "Replace failed: " + mem, nullptr, "Replace Failed: Not Enough Memory."},
+        {"Change Case: its values stored", TGrowth::NewValue, 1, upper,
+         "Change Case failed: " + mem, nullptr, "Change Case Failed: Not Enough Memory."},
+        {"Merge Selected: its values stored", TGrowth::NewValue, 1, similar,
+         "Cannot store the new values: " + mem, nullptr, nullptr},
         {"Export: the list's text", TGrowth::ChangeList, 1, exportTo,
          "Cannot write file: " + mem + "\r\n", "out.csv", nullptr},
         // The dialog says so itself; nothing is grouped, so nothing is merged.
@@ -238,6 +304,7 @@ TEST(MemoryFaults, Commands) {
         FormSetup s;
         s.OpenFixture(recs);
         s.form.StoreNewValue("Jones", "Smith");
+        s.form.FillGrid(); // its row shows the value
         s.form.StatusBar1.SetSimpleText("before");
         const std::vector<std::string> values = s.Values();
         const int rows = s.form.RowsShown;
@@ -254,9 +321,15 @@ TEST(MemoryFaults, Commands) {
         EXPECT_EQ(s.Status(), !c.status                      ? std::string("before")
                               : std::string(c.status) == "=" ? refilled
                                                              : std::string(c.status));
-        // Nothing stored, the view as it was, still editing; no file written.
+        // Nothing stored, the view as it was and its cells showing the values, still editing;
+        // no file written.
         EXPECT_EQ(s.Values(), values);
         EXPECT_EQ(s.form.RowsShown, rows);
+        for (int r = 1; r <= s.form.RowsShown; ++r)
+            EXPECT_EQ(s.form.grdGrid.Cells(3, r),
+                      s.form.SourceList.EntryValue(
+                          s.form.GridEntries[static_cast<std::size_t>(r) - 1]))
+                << "row " << r;
         s.ExpectEditing();
         EXPECT_FALSE(s.dir.ReadFile(NewDeathFileName).has_value());
         EXPECT_FALSE(s.dir.ReadFile(NewDeathTempName).has_value());
