@@ -23,6 +23,7 @@
 
 #include "DeathFileGen.h"
 #include "LoadPaths.h"
+#include "data/ExactTexts.h"
 #include "data/RecordFile.h"
 #include "toolkit/FileAccess.h"
 
@@ -603,6 +604,38 @@ TEST(RecordFile, RecordsAddedToAListThatHoldsSomeAreCountedPastTheLargestInt) {
         EXPECT_EQ(faults.asked.empty(), c.message != nullptr);
         EXPECT_EQ(deaths.Count(), 0);
         EXPECT_EQ(sources.Count(), 0);
+    }
+}
+
+// The grouping's thread reads the lines' blocks while the load adds more: their pointers are
+// fixed when the table is made, for as many lines as its records can have, and never move.
+TEST(RecordFile, TheTextTableHoldsTheBlocksOfItsRecordsAndNoMore) {
+    constexpr std::size_t kBlockLines = 16384; // the lines of one block
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i <= kBlockLines; ++i)
+        names.push_back("Text " + std::to_string(i));
+    const std::string images = test::RecordsOf(names, std::vector<std::int32_t>(names.size(), 1));
+    TDeathList deaths;
+    const TKNVDeath* const records = deaths.AddImages(images.data(), names.size(), 0);
+    struct Case {
+        const char* what;
+        std::size_t made;  // the records the table was made for
+        std::size_t added; // distinct texts added
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the lines of one block in a table for as many", kBlockLines, kBlockLines, false},
+        {"the first line of a second block in a table for as many", kBlockLines + 1,
+         kBlockLines + 1, false},
+        {"one line more than a table for one block holds", kBlockLines - 1, kBlockLines + 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TExactTexts texts(c.made);
+        if (c.refused)
+            EXPECT_THROW(texts.AddRecords(records, c.added), std::logic_error);
+        else
+            EXPECT_NO_THROW(texts.AddRecords(records, c.added));
     }
 }
 
