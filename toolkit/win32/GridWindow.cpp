@@ -64,8 +64,10 @@ LRESULT CALLBACK GridProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK EditorProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* v = reinterpret_cast<GridView*>(GetWindowLongPtrA(h, GWLP_USERDATA));
-    return Guarded<LRESULT>(0, [&] { return v->HandleEditor(msg, wp, lp); });
+    return Guarded<LRESULT>(0, [&] {
+        auto* v = reinterpret_cast<GridView*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+        return v ? v->HandleEditor(msg, wp, lp) : DefWindowProcA(h, msg, wp, lp);
+    });
 }
 
 void RegisterGridClass() {
