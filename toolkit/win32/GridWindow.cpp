@@ -90,8 +90,9 @@ HWND CreateGridWindow(TStringGrid& grid, HWND parent, int id) {
     DWORD style = WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN;
     if (grid.Visible()) style |= WS_VISIBLE;
     if (!grid.Enabled()) style |= WS_DISABLED;
-    return CreateWindowExA(WS_EX_CLIENTEDGE, kGridClass, "", style, 0, 0, 0, 0, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+    // The window's text is never shown: it names the grid's table to assistive technology.
+    return CreateWindowExA(WS_EX_CLIENTEDGE, kGridClass, grid.AccessibleName.c_str(), style, 0, 0,
+                           0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            GetModuleHandleA(nullptr), &grid);
 }
 
