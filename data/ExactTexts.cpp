@@ -4,6 +4,7 @@
 #include "toolkit/Memory.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace knv {
 
@@ -18,14 +19,15 @@ TExactTexts::TExactTexts(std::size_t records) {
     BeforeGrowth(TGrowth::TextTable);
     slots_.assign(static_cast<std::size_t>(SlotsFor(records)), TSlot{});
     // Never more lines than records.
-    blocks_.reserve(records / BlockLines + 1);
+    blockRoom_ = records / BlockLines + 1;
+    blocks_ = std::make_unique<TLine*[]>(blockRoom_);
     counts_.reserve(std::min<std::size_t>(records / 8 + 16, std::size_t{1} << 20));
 }
 
 TExactTexts::~TExactTexts() {
     grouper_.reset();
-    for (TLine* b : blocks_)
-        TBlockAllocator().deallocate(b, BlockLines);
+    for (std::size_t b = 0; b < blockCount_; ++b)
+        TBlockAllocator().deallocate(blocks_[b], BlockLines);
 }
 
 void TExactTexts::StartGrouping(const TStringListEx& sources, bool background,
@@ -42,10 +44,13 @@ void TExactTexts::Add(const TSourceKey& key, std::uint64_t h) {
         TSlot& slot = slots_[at];
         if (slot.index == Empty) {
             if (lines_ % BlockLines == 0) {
-                // Within the reserved room: the list does not move.
+                // More lines than the records the table was made for: a fault of the caller,
+                // refused before any pointer past the array is written.
+                if (blockCount_ == blockRoom_)
+                    throw std::logic_error("more texts than the records the table was made for");
                 BeforeGrowth(TGrowth::TextLines);
-                TLine* const block = TBlockAllocator().allocate(BlockLines);
-                blocks_.push_back(block);
+                blocks_[blockCount_] = TBlockAllocator().allocate(BlockLines);
+                ++blockCount_;
             }
             slot = TSlot{tag, static_cast<std::uint32_t>(lines_)};
             Line(lines_).key = key;

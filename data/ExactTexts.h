@@ -19,8 +19,8 @@ namespace knv {
 // Each distinct text is kept as one 64-byte key, so a lookup compares two keys and never touches
 // the records; slots are 8 bytes, which keeps the table small enough to stay mostly in cache.
 // Keys stay where they are once added, in blocks. What the grouping's thread may read: the keys
-// published (each written once, before it is published, and never after) and the list of blocks
-// (which never moves); the slots and counts are the owner's alone.
+// published (each written once, before it is published, and never after) and the pointers of
+// their blocks (an array sized in the constructor); the slots and counts are the owner's alone.
 class TExactTexts final : public TTextSource {
   public:
     // Room for the texts of about `records` records.
@@ -62,9 +62,12 @@ class TExactTexts final : public TTextSource {
     void Grow();
 
     std::vector<TSlot, TTableAllocator<TSlot>> slots_;
-    // Reserved up front for every line there can be, so that the list of blocks never moves
-    // while the grouping's thread reads it.
-    std::vector<TLine*> blocks_;
+    // One pointer for each block that the lines of `records` records can fill, made in the
+    // constructor and never resized: the grouping's thread reads the pointers of published lines
+    // while this thread fills the next, so the array itself must never move.
+    std::unique_ptr<TLine*[]> blocks_;
+    std::size_t blockRoom_ = 0;  // pointers in blocks_
+    std::size_t blockCount_ = 0; // of them, the blocks made
     std::size_t lines_ = 0;
     std::vector<std::int32_t, TTableAllocator<std::int32_t>> counts_;
     // Last, so that it is gone, its thread stopped, before the lines it reads.

@@ -55,8 +55,13 @@ TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringLi
     // hold, and, past that, more records than the list numbers.
     if (!LoadFits(size, MemoryRoom()))
         return readFailure(NotEnoughMemoryError(), NotEnoughMemoryText());
+    // Counted in 64 bits with the records the list already holds: only a sum within the list's
+    // numbers is narrowed to them.
     const std::int64_t records = size / static_cast<std::int64_t>(DeathRecordSize);
-    if (records > 0x7FFFFFFF) return readFailure(0, "the file holds too many records");
+    const int first = deaths.Count();
+    if (records > std::int64_t{0x7FFFFFFF} - first)
+        return readFailure(0, "the file holds too many records");
+    const int last = first + static_cast<int>(records);
 
     // Texts are only merged in bulk into an empty sorted counting list, each distinct text once,
     // their sort keys made on another thread while the records are counted (unless the file is
@@ -80,9 +85,8 @@ TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringLi
     // read and its texts counted. It comes last: where pages are brought in by locking them
     // (Windows), that holds the process's address space a step at a time, and the allocations
     // and the thread start above would wait for it.
-    const int first = deaths.Count();
     BeforeGrowth(TGrowth::Records);
-    deaths.Reserve(first + static_cast<int>(records));
+    deaths.Reserve(last);
     std::int32_t recNo = 0;
     for (std::int64_t done = 0; done < records;) {
         std::size_t n = static_cast<std::size_t>(

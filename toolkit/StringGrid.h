@@ -100,6 +100,12 @@ class TStringGrid : public TControl {
     int EditorSelLength() const;
 
     TGridOptions Options;
+    // What assistive technology calls the grid, as a caption would name its purpose; taken when
+    // the grid's window is made.
+    std::string AccessibleName;
+    // Cells whose text is padded with blanks to a fixed length: assistive technology reads them
+    // without the trailing blanks, which are no part of what was typed. The text stays as it is.
+    std::function<bool(int col, int row)> CellPadded;
     TGridRect Selection() const;
 
     // Whether the user may edit a cell, for assistive technology (the cell is then not

@@ -65,6 +65,7 @@ void TfrmMain::BuildLayout() {
     StatusBar1.Height = 19;
 
     grdGrid.Align = TAlign::alClient;
+    grdGrid.AccessibleName = "Sources";
     grdGrid.SetColCount(4);
     grdGrid.SetRowCount(22);
     grdGrid.SetFixedCols(1);
@@ -77,6 +78,8 @@ void TfrmMain::BuildLayout() {
     grdGrid.Options.AlwaysShowEditor = false;
     // Only New Value takes typed text: the other cells are read-only to assistive technology.
     grdGrid.CellEditable = [](int col, int) { return col == 3; };
+    // A stored new value is padded with blanks to its full length.
+    grdGrid.CellPadded = [](int col, int row) { return col == 3 && row >= 1; };
     ShowSortMark();
 
     // Tab order: the grid, the search box, Search, Clear Results, Apply Changes.

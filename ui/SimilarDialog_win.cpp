@@ -7,6 +7,7 @@
 
 #include "toolkit/win32/DialogTemplate.h"
 #include "toolkit/win32/Handles.h"
+#include "toolkit/win32/MessageLoop.h"
 #include "ui/MainForm.h"
 #include "ui/SimilarModel.h"
 
@@ -169,28 +170,30 @@ class TSimilarDialog {
             SetWindowTextA(Item(IdSummary),
                            ("Grouping... " + std::to_string(percent) + "%  (Esc stops)").c_str());
             UpdateWindow(Item(IdSummary));
-            MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) {
-                    PostQuitMessage(static_cast<int>(msg.wParam));
-                    cancelled_ = true;
-                    break;
-                }
-                if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-                    cancelled_ = true;
-                    continue;
-                }
-                // Input waits for the grouping; painting and the rest go on.
-                if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
-                    (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST) ||
-                    (msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCMBUTTONDBLCLK))
-                    continue;
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
+            if (!win32::PumpWhileBusy()) cancelled_ = true;
             return !cancelled_;
         };
     }
+
+    // The main window stays disabled for as long as the groups are remade, whatever the dialog's
+    // loop left it as: nothing reaches the list from there while the grouping holds positions in
+    // it (a menu command, a close, an accessibility client moving the current cell).
+    class TOwnerDisabled {
+      public:
+        explicit TOwnerDisabled(HWND owner)
+            : owner_(owner), wasEnabled_(owner && IsWindowEnabled(owner)) {
+            if (wasEnabled_) EnableWindow(owner_, FALSE);
+        }
+        ~TOwnerDisabled() {
+            if (wasEnabled_) EnableWindow(owner_, TRUE);
+        }
+        TOwnerDisabled(const TOwnerDisabled&) = delete;
+        TOwnerDisabled& operator=(const TOwnerDisabled&) = delete;
+
+      private:
+        HWND owner_;
+        bool wasEnabled_;
+    };
 
     template <class F> void Regroup(F work) {
         busy_ = true;
@@ -199,7 +202,10 @@ class TSimilarDialog {
         HCURSOR before = SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
         // Nothing to click while the groups are remade.
         ListView_SetItemCountEx(Item(IdGroups), 0, 0);
-        work();
+        {
+            const TOwnerDisabled disabled(GetWindow(dlg_, GW_OWNER));
+            work();
+        }
         busy_ = false;
         SetCursor(before);
         Refresh();

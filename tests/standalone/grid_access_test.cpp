@@ -22,8 +22,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <new>
 #include <oleacc.h>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -588,6 +590,149 @@ void CheckColourChangeRepaints(Window& w) {
     Pump();
 }
 
+// --- What is read out, and failures inside the accessible objects ---
+
+// The table is named by its purpose, and a stored value reads as it was typed: the blanks that
+// pad it to its full length in the list are no part of it, and stay in the list.
+void CheckReadOut(Window& w) {
+    IAccessible* table = ClientObject(w.grid);
+    if (!table) return;
+    const Elem t{table, CHILDID_SELF};
+    Check(Name(t) == "Sources", "the table's name: '" + Name(t) + "'");
+    struct Case {
+        int row;
+        const char* typed;
+        const char* read;
+    };
+    const Case cases[] = {
+        {6, "Census 1900", "Census 1900"},
+        {7, "Parish  register  ", "Parish  register"},
+        {9, "x", "x"},
+    };
+    for (const Case& c : cases)
+        w.form.StoreNewValue(w.form.grdGrid.Cells(1, c.row), c.typed);
+    w.form.FillGrid();
+    Pump();
+    for (const Case& c : cases) {
+        const std::string at = "typed '" + std::string(c.typed) + "'";
+        IDispatch* d = nullptr;
+        Elem cell;
+        if (table->get_accChild(Id(win32::GridCellChildId(3, c.row)), &d) == S_OK && d) {
+            VARIANT v;
+            v.vt = VT_DISPATCH;
+            v.pdispVal = d;
+            cell = FromVariant(table, v);
+        }
+        Check(Name(cell) == c.read && Value(cell) == c.read,
+              at + ": name '" + Name(cell) + "' value '" + Value(cell) + "'");
+        const std::string stored = w.Stored(c.row);
+        Check(stored.size() == 60 && stored.rfind(c.typed, 0) == 0,
+              at + ": stored as it was, " + Str(stored.size()) + " characters");
+    }
+}
+
+// An exception inside a method of the accessible objects ends there, as the method's failure:
+// the caller may be a screen reader in another process. Here the caller is in this process, so
+// one that got through would reach this function.
+void CheckFailuresStayInside(Window& w) {
+    TStringGrid& g = w.form.grdGrid;
+    IAccessible* table = ClientObject(w.grid);
+    if (!table) return;
+    const Elem t{table, CHILDID_SELF};
+    SetFocus(w.grid);
+    w.Click(3, 2);
+    const auto selectHandler = g.OnSelectCell;
+    struct Case {
+        const char* what;
+        std::function<void()> throwIt;
+        bool select; // through accSelect (the grid's selection request), else get_accName
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"bad_alloc in the selection request", [] { throw std::bad_alloc(); }, true, E_OUTOFMEMORY},
+        {"a refused length in the selection request",
+         [] {
+             std::vector<char> v;
+             v.reserve(v.max_size() + 1);
+         },
+         true, E_OUTOFMEMORY},
+        {"a runtime error in the selection request",
+         [] { throw std::runtime_error("CompareStringA failed"); }, true, E_FAIL},
+        {"something that is no exception class in the selection request", [] { throw 42; }, true,
+         E_FAIL},
+        {"bad_alloc in a cell's text", [] { throw std::bad_alloc(); }, false, E_OUTOFMEMORY},
+        {"a runtime error in a cell's text", [] { throw std::runtime_error("no text"); }, false,
+         E_FAIL},
+    };
+    for (const Case& c : cases) {
+        // A new value's cell to select (a move the handler is asked about), a source text's
+        // cell to name (its text comes from the cell source).
+        IDispatch* d = nullptr;
+        Elem cell;
+        if (table->get_accChild(Id(win32::GridCellChildId(c.select ? 3 : 1, 4)), &d) == S_OK && d) {
+            VARIANT v;
+            v.vt = VT_DISPATCH;
+            v.pdispVal = d;
+            cell = FromVariant(table, v);
+        }
+        if (!cell) {
+            Check(false, std::string(c.what) + ": no cell object");
+            continue;
+        }
+        if (c.select)
+            g.OnSelectCell = [&](TControl*, int, int, bool&) { c.throwIt(); };
+        else
+            g.SetCellSource([&](int, int) -> std::string {
+                c.throwIt();
+                return {};
+            });
+        HRESULT hr = S_OK;
+        bool escaped = false;
+        try {
+            BSTR b = nullptr;
+            hr = c.select ? cell.acc->accSelect(SELFLAG_TAKEFOCUS, Id(CHILDID_SELF))
+                          : cell.acc->get_accName(Id(CHILDID_SELF), &b);
+            if (b) SysFreeString(b);
+        } catch (...) {
+            escaped = true;
+        }
+        g.OnSelectCell = selectHandler;
+        w.form.FillGrid();
+        Pump();
+        Check(!escaped, std::string(c.what) + ": the exception stayed inside the object");
+        Check(hr == c.expected, std::string(c.what) + ": hr " +
+                                    Str(static_cast<unsigned long>(hr)) + ", expected " +
+                                    Str(static_cast<unsigned long>(c.expected)));
+        Check(Name(cell) != "(error)" && Name(Child(Child(t, 2), 2)) == g.Cells(1, g.TopRow()),
+              std::string(c.what) + ": the objects answer again: '" + Name(cell) + "'");
+    }
+}
+
+// While the window is disabled (a modal dialog works on the list: Similar Sources groups it), a
+// client cannot move the current cell, which would commit an open editor's text into the list.
+void CheckWindowDisabled(Window& w) {
+    TStringGrid& g = w.form.grdGrid;
+    IAccessible* table = ClientObject(w.grid);
+    if (!table) return;
+    SetFocus(w.grid);
+    w.Click(3, 2);
+    IDispatch* d = nullptr;
+    Elem cell;
+    if (table->get_accChild(Id(win32::GridCellChildId(3, 4)), &d) == S_OK && d) {
+        VARIANT v;
+        v.vt = VT_DISPATCH;
+        v.pdispVal = d;
+        cell = FromVariant(table, v);
+    }
+    EnableWindow(w.top, FALSE);
+    const HRESULT hr = cell ? cell.acc->accSelect(SELFLAG_TAKEFOCUS, Id(CHILDID_SELF)) : E_FAIL;
+    EnableWindow(w.top, TRUE);
+    Pump();
+    Check(hr == S_FALSE && g.Row() == 2 && g.Col() == 3,
+          "accSelect while the window is disabled is refused: hr " + Str(hr) + ", now " +
+              Str(g.Col()) + "," + Str(g.Row()));
+}
+
 void CheckDisabled(Window& w) {
     IAccessible* table = ClientObject(w.grid);
     if (!table) return;
@@ -829,6 +974,9 @@ int main(int argc, char** argv) {
         CheckEvents(w);
         CheckScrollBar(w);
         CheckColourChangeRepaints(w);
+        CheckReadOut(w);
+        CheckFailuresStayInside(w);
+        CheckWindowDisabled(w);
         CheckDisabled(w);
         for (IAccessible* a : held)
             a->Release();

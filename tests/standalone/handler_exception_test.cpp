@@ -7,6 +7,7 @@
 #include "toolkit/Memory.h"
 #include "toolkit/StringGrid.h"
 #include "toolkit/StringList.h"
+#include "toolkit/win32/GridWindow.h"
 #include "toolkit/win32/Handles.h"
 #include "toolkit/win32/MessageLoop.h"
 
@@ -168,6 +169,24 @@ int main() {
          [&] {
              SendMessageA(gridWnd, WM_KEYDOWN, VK_DOWN, 1);
              return grid.Row() == 2;
+         }},
+        {"the grid's paint throws (grid window procedure): the next paint draws the cells",
+         [&] {
+             win32::GridCellPaintHook = [&](int, int) {
+                 if (armed) throw std::runtime_error("paint failed");
+             };
+             InvalidateRect(gridWnd, nullptr, FALSE);
+             UpdateWindow(gridWnd);
+         },
+         "paint failed",
+         [&] {
+             int cells = 0;
+             win32::GridCellPaintHook = [&](int, int) { ++cells; };
+             InvalidateRect(gridWnd, nullptr, FALSE);
+             UpdateWindow(gridWnd);
+             win32::GridCellPaintHook = nullptr;
+             RECT r;
+             return cells > 0 && !GetUpdateRect(gridWnd, &r, FALSE);
          }},
         {"a menu shortcut's handler throws (message loop)", [&] { postKey(gridWnd, VK_F1); },
          "CompareStringA failed",

@@ -3,6 +3,7 @@
 #include "toolkit/Application.h"
 
 #include "toolkit/win32/FormWindow.h"
+#include "toolkit/win32/Guard.h"
 #include "toolkit/win32/MessageLoop.h"
 
 #include <commctrl.h>
@@ -18,7 +19,7 @@ const char* const kAppClass = "KnvApplication";
 
 // The application window: never seen itself (no size), it carries the taskbar entry titled with
 // the application title and owns the main form, which keeps its own caption.
-LRESULT CALLBACK AppWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT AppMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
     HWND main = reinterpret_cast<HWND>(GetWindowLongPtrA(h, GWLP_USERDATA));
     switch (msg) {
     case WM_SETFOCUS:
@@ -36,6 +37,10 @@ LRESULT CALLBACK AppWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         break;
     }
     return DefWindowProcA(h, msg, w, l);
+}
+
+LRESULT CALLBACK AppWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    return win32::Guarded<LRESULT>(0, [&] { return AppMessage(h, msg, w, l); });
 }
 
 HWND CreateAppWindow(const std::string& title) {

@@ -202,24 +202,27 @@ void FormWindow::Focus(TControl&) {
 
 namespace {
 BOOL CALLBACK TellSysColorChange(HWND child, LPARAM) {
-    SendMessageA(child, WM_SYSCOLORCHANGE, 0, 0);
-    return TRUE;
+    return Guarded<BOOL>(TRUE, [&] { return SendMessageA(child, WM_SYSCOLORCHANGE, 0, 0), TRUE; });
 }
 } // namespace
 
 LRESULT CALLBACK FormWindow::WndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-    if (msg == WM_NCCREATE) {
-        auto* fw = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTA*>(l)->lpCreateParams);
-        fw->hwnd_ = h;
-        SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(fw));
-    }
-    auto* fw = reinterpret_cast<FormWindow*>(GetWindowLongPtrA(h, GWLP_USERDATA));
-    if (!fw) return DefWindowProcA(h, msg, w, l);
-    if (msg == WM_NCDESTROY) {
-        Guarded(0, [&] { return fw->OnNcDestroy(), 0; });
-        return DefWindowProcA(h, msg, w, l);
-    }
-    return Guarded<LRESULT>(0, [&] { return fw->Handle(msg, w, l); });
+    return Guarded<LRESULT>(0, [&]() -> LRESULT {
+        if (msg == WM_NCCREATE) {
+            auto* fw =
+                static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTA*>(l)->lpCreateParams);
+            fw->hwnd_ = h;
+            SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(fw));
+        }
+        auto* fw = reinterpret_cast<FormWindow*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+        if (!fw) return DefWindowProcA(h, msg, w, l);
+        if (msg == WM_NCDESTROY) {
+            // The window goes whatever its handler meets: the system's part always runs.
+            Guarded(0, [&] { return fw->OnNcDestroy(), 0; });
+            return DefWindowProcA(h, msg, w, l);
+        }
+        return fw->Handle(msg, w, l);
+    });
 }
 
 LRESULT FormWindow::Handle(UINT msg, WPARAM w, LPARAM l) {

@@ -27,4 +27,69 @@ TColor ShownColor(TColor c, TColor instead);
 HFONT FontFor(const TFont& f, int dpi);
 HBRUSH BrushFor(TColor c);
 
+// Owners of what a paint takes from the system, each given back when its scope ends, by an
+// exception too; destroyed in the reverse order of their making, a selection is undone before
+// its object is deleted and the DC goes last.
+
+// BeginPaint .. EndPaint.
+class TPaintScope {
+  public:
+    explicit TPaintScope(HWND h) : hwnd_(h), dc_(BeginPaint(h, &ps_)) {}
+    ~TPaintScope() { EndPaint(hwnd_, &ps_); }
+    TPaintScope(const TPaintScope&) = delete;
+    TPaintScope& operator=(const TPaintScope&) = delete;
+    HDC Dc() const { return dc_; }
+    const RECT& Area() const { return ps_.rcPaint; }
+
+  private:
+    HWND hwnd_;
+    PAINTSTRUCT ps_{};
+    HDC dc_;
+};
+
+// A memory DC compatible with another (CreateCompatibleDC .. DeleteDC).
+class TMemoryDc {
+  public:
+    explicit TMemoryDc(HDC like) : dc_(CreateCompatibleDC(like)) {}
+    ~TMemoryDc() {
+        if (dc_) DeleteDC(dc_);
+    }
+    TMemoryDc(const TMemoryDc&) = delete;
+    TMemoryDc& operator=(const TMemoryDc&) = delete;
+    HDC Get() const { return dc_; }
+
+  private:
+    HDC dc_;
+};
+
+// A pen, brush, bitmap or font this code made (DeleteObject).
+class TGdiObject {
+  public:
+    explicit TGdiObject(HGDIOBJ h) : h_(h) {}
+    ~TGdiObject() {
+        if (h_) DeleteObject(h_);
+    }
+    TGdiObject(const TGdiObject&) = delete;
+    TGdiObject& operator=(const TGdiObject&) = delete;
+    HGDIOBJ Get() const { return h_; }
+
+  private:
+    HGDIOBJ h_;
+};
+
+// An object selected into a DC; the one it replaced is selected back.
+class TSelection {
+  public:
+    TSelection(HDC dc, HGDIOBJ h) : dc_(dc), old_(SelectObject(dc, h)) {}
+    ~TSelection() {
+        if (old_) SelectObject(dc_, old_);
+    }
+    TSelection(const TSelection&) = delete;
+    TSelection& operator=(const TSelection&) = delete;
+
+  private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
 } // namespace knv::win32

@@ -4,6 +4,7 @@
 #include "toolkit/win32/GridAccessible.h"
 
 #include "toolkit/win32/GridView.h"
+#include "toolkit/win32/Guard.h"
 
 #include <algorithm>
 #include <new>
@@ -24,7 +25,18 @@ struct Element {
     int row = -1, col = -1;
 };
 
-BSTR ToBstr(const std::string& text) {
+// A cell's text as it is read out: a padded cell's without the blanks that pad it, which are no
+// part of what the user typed. The cell itself keeps them.
+std::string ReadOut(const TStringGrid& g, int col, int row) {
+    std::string s = g.Cells(col, row);
+    if (g.CellPadded && g.CellPadded(col, row)) {
+        const std::size_t end = s.find_last_not_of(' ');
+        s.resize(end == std::string::npos ? 0 : end + 1);
+    }
+    return s;
+}
+
+BSTR ToBstr(std::string_view text) {
     const int n =
         MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     BSTR b = SysAllocStringLen(nullptr, static_cast<UINT>(n));
@@ -182,184 +194,210 @@ HRESULT Accessible::Give(const Element& e, VARIANT* out) const {
 }
 
 HRESULT Accessible::get_accParent(IDispatch** parent) {
-    if (!parent) return E_POINTER;
-    *parent = nullptr;
-    if (!View()) return CO_E_OBJNOTCONNECTED;
-    switch (e_.kind) {
-    case Kind::Table:
-        return AccessibleObjectFromWindow(View()->hwnd_, static_cast<DWORD>(OBJID_WINDOW),
-                                          IID_IDispatch, reinterpret_cast<void**>(parent));
-    case Kind::Row:
-        *parent = New({Kind::Table, -1, -1});
-        break;
-    case Kind::Cell:
-        *parent = New({Kind::Row, e_.row, -1});
-        break;
-    }
-    return *parent ? S_OK : E_OUTOFMEMORY;
+    return ComGuarded([&]() -> HRESULT {
+        if (!parent) return E_POINTER;
+        *parent = nullptr;
+        if (!View()) return CO_E_OBJNOTCONNECTED;
+        switch (e_.kind) {
+        case Kind::Table:
+            return AccessibleObjectFromWindow(View()->hwnd_, static_cast<DWORD>(OBJID_WINDOW),
+                                              IID_IDispatch, reinterpret_cast<void**>(parent));
+        case Kind::Row:
+            *parent = New({Kind::Table, -1, -1});
+            break;
+        case Kind::Cell:
+            *parent = New({Kind::Row, e_.row, -1});
+            break;
+        }
+        return *parent ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
 HRESULT Accessible::get_accChildCount(long* count) {
-    if (!count) return E_POINTER;
-    *count = 0;
-    if (!View()) return CO_E_OBJNOTCONNECTED;
-    if (e_.kind == Kind::Table) *count = View()->ShownRowCount();
-    if (e_.kind == Kind::Row) *count = View()->grid_.ColCount();
-    return S_OK;
+    return ComGuarded([&]() -> HRESULT {
+        if (!count) return E_POINTER;
+        *count = 0;
+        if (!View()) return CO_E_OBJNOTCONNECTED;
+        if (e_.kind == Kind::Table) *count = View()->ShownRowCount();
+        if (e_.kind == Kind::Row) *count = View()->grid_.ColCount();
+        return S_OK;
+    });
 }
 
 HRESULT Accessible::get_accChild(VARIANT child, IDispatch** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    Element e;
-    if (HRESULT hr = Resolve(child, &e); FAILED(hr)) return hr;
-    if (child.lVal == CHILDID_SELF) return E_INVALIDARG;
-    *out = New(e);
-    return *out ? S_OK : E_OUTOFMEMORY;
+    return ComGuarded([&]() -> HRESULT {
+        if (!out) return E_POINTER;
+        *out = nullptr;
+        Element e;
+        if (HRESULT hr = Resolve(child, &e); FAILED(hr)) return hr;
+        if (child.lVal == CHILDID_SELF) return E_INVALIDARG;
+        *out = New(e);
+        return *out ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
 HRESULT Accessible::get_accName(VARIANT child, BSTR* name) {
-    if (!name) return E_POINTER;
-    *name = nullptr;
-    Element e;
-    if (HRESULT hr = Resolve(child, &e); FAILED(hr)) return hr;
-    const GridView& v = *View();
-    switch (e.kind) {
-    case Kind::Table: {
-        char text[256] = "";
-        GetWindowTextA(v.hwnd_, text, sizeof text);
-        if (!text[0]) return S_FALSE;
-        *name = ToBstr(text);
-        break;
-    }
-    case Kind::Row:
-        *name = ToBstr("Row " + std::to_string(e.row));
-        break;
-    case Kind::Cell:
-        *name = ToBstr(v.grid_.Cells(e.col, e.row));
-        break;
-    }
-    return *name ? S_OK : E_OUTOFMEMORY;
+    return ComGuarded([&]() -> HRESULT {
+        if (!name) return E_POINTER;
+        *name = nullptr;
+        Element e;
+        if (HRESULT hr = Resolve(child, &e); FAILED(hr)) return hr;
+        const GridView& v = *View();
+        switch (e.kind) {
+        case Kind::Table: {
+            char text[256] = "";
+            GetWindowTextA(v.hwnd_, text, sizeof text);
+            if (!text[0]) return S_FALSE;
+            *name = ToBstr(text);
+            break;
+        }
+        case Kind::Row:
+            *name = ToBstr("Row " + std::to_string(e.row));
+            break;
+        case Kind::Cell:
+            *name = ToBstr(ReadOut(v.grid_, e.col, e.row));
+            break;
+        }
+        return *name ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
 HRESULT Accessible::get_accValue(VARIANT child, BSTR* value) {
-    if (!value) return E_POINTER;
-    *value = nullptr;
-    Element e;
-    if (HRESULT hr = Resolve(child, &e); FAILED(hr)) return hr;
-    if (e.kind != Kind::Cell) return DISP_E_MEMBERNOTFOUND;
-    *value = ToBstr(View()->grid_.Cells(e.col, e.row));
-    return *value ? S_OK : E_OUTOFMEMORY;
+    return ComGuarded([&]() -> HRESULT {
+        if (!value) return E_POINTER;
+        *value = nullptr;
+        Element e;
+        if (HRESULT hr = Resolve(child, &e); FAILED(hr)) return hr;
+        if (e.kind != Kind::Cell) return DISP_E_MEMBERNOTFOUND;
+        *value = ToBstr(ReadOut(View()->grid_, e.col, e.row));
+        return *value ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
 HRESULT Accessible::get_accDescription(VARIANT child, BSTR* text) {
-    if (!text) return E_POINTER;
-    *text = nullptr;
-    Element e;
-    if (HRESULT hr = Resolve(child, &e); FAILED(hr)) return hr;
-    const TStringGrid& g = View()->grid_;
-    if (e.kind != Kind::Cell || g.FixedRows() == 0) return DISP_E_MEMBERNOTFOUND;
-    *text = ToBstr(g.Cells(e.col, 0)); // the column's title
-    return *text ? S_OK : E_OUTOFMEMORY;
+    return ComGuarded([&]() -> HRESULT {
+        if (!text) return E_POINTER;
+        *text = nullptr;
+        Element e;
+        if (HRESULT hr = Resolve(child, &e); FAILED(hr)) return hr;
+        const TStringGrid& g = View()->grid_;
+        if (e.kind != Kind::Cell || g.FixedRows() == 0) return DISP_E_MEMBERNOTFOUND;
+        *text = ToBstr(g.Cells(e.col, 0)); // the column's title
+        return *text ? S_OK : E_OUTOFMEMORY;
+    });
 }
 
 HRESULT Accessible::get_accRole(VARIANT child, VARIANT* role) {
-    if (!role) return E_POINTER;
-    VariantInit(role);
-    Element e;
-    if (HRESULT hr = Resolve(child, &e); FAILED(hr)) return hr;
-    role->vt = VT_I4;
-    role->lVal = e.kind == Kind::Table ? ROLE_SYSTEM_TABLE
-                 : e.kind == Kind::Row ? ROLE_SYSTEM_ROW
-                                       : ROLE_SYSTEM_CELL;
-    return S_OK;
+    return ComGuarded([&]() -> HRESULT {
+        if (!role) return E_POINTER;
+        VariantInit(role);
+        Element e;
+        if (HRESULT hr = Resolve(child, &e); FAILED(hr)) return hr;
+        role->vt = VT_I4;
+        role->lVal = e.kind == Kind::Table ? ROLE_SYSTEM_TABLE
+                     : e.kind == Kind::Row ? ROLE_SYSTEM_ROW
+                                           : ROLE_SYSTEM_CELL;
+        return S_OK;
+    });
 }
 
 HRESULT Accessible::get_accState(VARIANT child, VARIANT* state) {
-    if (!state) return E_POINTER;
-    VariantInit(state);
-    Element e;
-    if (HRESULT hr = Resolve(child, &e); FAILED(hr)) return hr;
-    const GridView& v = *View();
-    const TStringGrid& g = v.grid_;
-    long s = 0;
-    if (!IsWindowEnabled(v.hwnd_)) s |= STATE_SYSTEM_UNAVAILABLE;
-    if (!IsWindowVisible(v.hwnd_)) s |= STATE_SYSTEM_INVISIBLE;
-    switch (e.kind) {
-    case Kind::Table:
-        s |= STATE_SYSTEM_FOCUSABLE;
-        if (v.HasFocus()) s |= STATE_SYSTEM_FOCUSED;
-        break;
-    case Kind::Row:
-        if (v.ShownIndexOf(e.row) < 0) s |= STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN;
-        break;
-    case Kind::Cell: {
-        const bool fixed = e.col < g.FixedCols() || e.row < g.FixedRows();
-        if (!fixed) s |= STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE;
-        const bool current = e.col == g.Col() && e.row == g.Row();
-        if (current && v.HasFocus()) s |= STATE_SYSTEM_FOCUSED;
-        const TGridRect sel = g.Selection();
-        if (!fixed && e.col >= sel.Left && e.col <= sel.Right && e.row >= sel.Top &&
-            e.row <= sel.Bottom)
-            s |= STATE_SYSTEM_SELECTED;
-        if (!g.IsCellEditable(e.col, e.row)) s |= STATE_SYSTEM_READONLY;
-        RECT r;
-        if (!v.CellRect(e.col, e.row, &r)) s |= STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN;
-        break;
-    }
-    }
-    state->vt = VT_I4;
-    state->lVal = s;
-    return S_OK;
+    return ComGuarded([&]() -> HRESULT {
+        if (!state) return E_POINTER;
+        VariantInit(state);
+        Element e;
+        if (HRESULT hr = Resolve(child, &e); FAILED(hr)) return hr;
+        const GridView& v = *View();
+        const TStringGrid& g = v.grid_;
+        long s = 0;
+        if (!IsWindowEnabled(v.hwnd_)) s |= STATE_SYSTEM_UNAVAILABLE;
+        if (!IsWindowVisible(v.hwnd_)) s |= STATE_SYSTEM_INVISIBLE;
+        switch (e.kind) {
+        case Kind::Table:
+            s |= STATE_SYSTEM_FOCUSABLE;
+            if (v.HasFocus()) s |= STATE_SYSTEM_FOCUSED;
+            break;
+        case Kind::Row:
+            if (v.ShownIndexOf(e.row) < 0) s |= STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN;
+            break;
+        case Kind::Cell: {
+            const bool fixed = e.col < g.FixedCols() || e.row < g.FixedRows();
+            if (!fixed) s |= STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_SELECTABLE;
+            const bool current = e.col == g.Col() && e.row == g.Row();
+            if (current && v.HasFocus()) s |= STATE_SYSTEM_FOCUSED;
+            const TGridRect sel = g.Selection();
+            if (!fixed && e.col >= sel.Left && e.col <= sel.Right && e.row >= sel.Top &&
+                e.row <= sel.Bottom)
+                s |= STATE_SYSTEM_SELECTED;
+            if (!g.IsCellEditable(e.col, e.row)) s |= STATE_SYSTEM_READONLY;
+            RECT r;
+            if (!v.CellRect(e.col, e.row, &r)) s |= STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN;
+            break;
+        }
+        }
+        state->vt = VT_I4;
+        state->lVal = s;
+        return S_OK;
+    });
 }
 
 HRESULT Accessible::get_accFocus(VARIANT* focus) {
-    if (!focus) return E_POINTER;
-    VariantInit(focus);
-    if (!View()) return CO_E_OBJNOTCONNECTED;
-    const GridView& v = *View();
-    const TStringGrid& g = v.grid_;
-    if (v.edit_ && GetFocus() == v.edit_ && e_.kind == Kind::Table) {
-        // The cell's editor is a window of its own, with the system's object.
-        IDispatch* d = nullptr;
-        if (FAILED(AccessibleObjectFromWindow(v.edit_, static_cast<DWORD>(OBJID_WINDOW),
-                                              IID_IDispatch, reinterpret_cast<void**>(&d))))
-            return S_FALSE;
-        focus->vt = VT_DISPATCH;
-        focus->pdispVal = d;
-        return S_OK;
-    }
-    if (!v.HasFocus()) return S_FALSE;
-    const Element cell{Kind::Cell, g.Row(), g.Col()};
-    if (e_.kind == Kind::Table || (e_.kind == Kind::Row && e_.row == g.Row()) ||
-        (e_.kind == Kind::Cell && e_.row == cell.row && e_.col == cell.col))
-        return Give(cell, focus);
-    return S_FALSE;
+    return ComGuarded([&]() -> HRESULT {
+        if (!focus) return E_POINTER;
+        VariantInit(focus);
+        if (!View()) return CO_E_OBJNOTCONNECTED;
+        const GridView& v = *View();
+        const TStringGrid& g = v.grid_;
+        if (v.edit_ && GetFocus() == v.edit_ && e_.kind == Kind::Table) {
+            // The cell's editor is a window of its own, with the system's object.
+            IDispatch* d = nullptr;
+            if (FAILED(AccessibleObjectFromWindow(v.edit_, static_cast<DWORD>(OBJID_WINDOW),
+                                                  IID_IDispatch, reinterpret_cast<void**>(&d))))
+                return S_FALSE;
+            focus->vt = VT_DISPATCH;
+            focus->pdispVal = d;
+            return S_OK;
+        }
+        if (!v.HasFocus()) return S_FALSE;
+        const Element cell{Kind::Cell, g.Row(), g.Col()};
+        if (e_.kind == Kind::Table || (e_.kind == Kind::Row && e_.row == g.Row()) ||
+            (e_.kind == Kind::Cell && e_.row == cell.row && e_.col == cell.col))
+            return Give(cell, focus);
+        return S_FALSE;
+    });
 }
 
 HRESULT Accessible::get_accSelection(VARIANT* selection) {
-    if (!selection) return E_POINTER;
-    VariantInit(selection);
-    if (!View()) return CO_E_OBJNOTCONNECTED;
-    const TStringGrid& g = View()->grid_;
-    const Element cell{Kind::Cell, g.Row(), g.Col()};
-    if (e_.kind == Kind::Table || (e_.kind == Kind::Row && e_.row == g.Row()))
-        return Give(cell, selection);
-    return S_FALSE;
+    return ComGuarded([&]() -> HRESULT {
+        if (!selection) return E_POINTER;
+        VariantInit(selection);
+        if (!View()) return CO_E_OBJNOTCONNECTED;
+        const TStringGrid& g = View()->grid_;
+        const Element cell{Kind::Cell, g.Row(), g.Col()};
+        if (e_.kind == Kind::Table || (e_.kind == Kind::Row && e_.row == g.Row()))
+            return Give(cell, selection);
+        return S_FALSE;
+    });
 }
 
 HRESULT Accessible::accSelect(long flags, VARIANT child) {
-    Element e;
-    if (HRESULT hr = Resolve(child, &e); FAILED(hr)) return hr;
-    if (e.kind != Kind::Cell || !(flags & (SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION)))
-        return E_INVALIDARG;
-    GridView& v = *View();
-    TStringGrid& g = v.grid_;
-    if (!IsWindowEnabled(v.hwnd_) || e.col < g.FixedCols() || e.row < g.FixedRows()) return S_FALSE;
-    if (flags & SELFLAG_TAKEFOCUS) SetFocus(v.hwnd_);
-    // As a click on the cell: the grid asks whether it may move there and may refuse.
-    if (e.col != g.Col() || e.row != g.Row()) g.MouseDown(e.col, e.row);
-    return e.col == g.Col() && e.row == g.Row() ? S_OK : S_FALSE;
+    return ComGuarded([&]() -> HRESULT {
+        Element e;
+        if (HRESULT hr = Resolve(child, &e); FAILED(hr)) return hr;
+        if (e.kind != Kind::Cell || !(flags & (SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION)))
+            return E_INVALIDARG;
+        GridView& v = *View();
+        TStringGrid& g = v.grid_;
+        // Nor while the window is disabled (a modal dialog is working on what the grid shows):
+        // the move would commit an open editor's text.
+        if (!IsWindowEnabled(v.hwnd_) || !IsWindowEnabled(GetAncestor(v.hwnd_, GA_ROOT)) ||
+            e.col < g.FixedCols() || e.row < g.FixedRows())
+            return S_FALSE;
+        if (flags & SELFLAG_TAKEFOCUS) SetFocus(v.hwnd_);
+        // As a click on the cell: the grid asks whether it may move there and may refuse.
+        if (e.col != g.Col() || e.row != g.Row()) g.MouseDown(e.col, e.row);
+        return e.col == g.Col() && e.row == g.Row() ? S_OK : S_FALSE;
+    });
 }
 
 RECT Accessible::ClientRectOf(const Element& e) const {
@@ -377,94 +415,101 @@ RECT Accessible::ClientRectOf(const Element& e) const {
 }
 
 HRESULT Accessible::accLocation(long* x, long* y, long* w, long* h, VARIANT child) {
-    if (!x || !y || !w || !h) return E_POINTER;
-    *x = *y = *w = *h = 0;
-    Element e;
-    if (HRESULT hr = Resolve(child, &e); FAILED(hr)) return hr;
-    RECT r = ClientRectOf(e);
-    MapWindowPoints(View()->hwnd_, nullptr, reinterpret_cast<POINT*>(&r), 2);
-    *x = r.left;
-    *y = r.top;
-    *w = r.right - r.left;
-    *h = r.bottom - r.top;
-    return S_OK;
+    return ComGuarded([&]() -> HRESULT {
+        if (!x || !y || !w || !h) return E_POINTER;
+        *x = *y = *w = *h = 0;
+        Element e;
+        if (HRESULT hr = Resolve(child, &e); FAILED(hr)) return hr;
+        RECT r = ClientRectOf(e);
+        MapWindowPoints(View()->hwnd_, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        *x = r.left;
+        *y = r.top;
+        *w = r.right - r.left;
+        *h = r.bottom - r.top;
+        return S_OK;
+    });
 }
 
 HRESULT Accessible::accNavigate(long dir, VARIANT start, VARIANT* end) {
-    if (!end) return E_POINTER;
-    VariantInit(end);
-    Element e;
-    if (HRESULT hr = Resolve(start, &e); FAILED(hr)) return hr;
-    const GridView& v = *View();
-    const TStringGrid& g = v.grid_;
-    const int shown = v.ShownRowCount();
-    Element to = e;
-    bool found = false;
-    if (dir == NAVDIR_FIRSTCHILD || dir == NAVDIR_LASTCHILD) {
-        const bool first = dir == NAVDIR_FIRSTCHILD;
-        if (e.kind == Kind::Table && shown > 0) {
-            to = {Kind::Row, v.ShownRow(first ? 0 : shown - 1), -1};
-            found = true;
-        } else if (e.kind == Kind::Row) {
-            to = {Kind::Cell, e.row, first ? 0 : g.ColCount() - 1};
-            found = true;
+    return ComGuarded([&]() -> HRESULT {
+        if (!end) return E_POINTER;
+        VariantInit(end);
+        Element e;
+        if (HRESULT hr = Resolve(start, &e); FAILED(hr)) return hr;
+        const GridView& v = *View();
+        const TStringGrid& g = v.grid_;
+        const int shown = v.ShownRowCount();
+        Element to = e;
+        bool found = false;
+        if (dir == NAVDIR_FIRSTCHILD || dir == NAVDIR_LASTCHILD) {
+            const bool first = dir == NAVDIR_FIRSTCHILD;
+            if (e.kind == Kind::Table && shown > 0) {
+                to = {Kind::Row, v.ShownRow(first ? 0 : shown - 1), -1};
+                found = true;
+            } else if (e.kind == Kind::Row) {
+                to = {Kind::Cell, e.row, first ? 0 : g.ColCount() - 1};
+                found = true;
+            }
+        } else if (e.kind != Kind::Table) {
+            // Up and down go to the row shown above or below; in a row, left and right (and
+            // previous and next) go to the neighbouring cell.
+            const int index = v.ShownIndexOf(e.row);
+            int dr = 0, dc = 0;
+            switch (dir) {
+            case NAVDIR_UP:
+                dr = -1;
+                break;
+            case NAVDIR_DOWN:
+                dr = 1;
+                break;
+            case NAVDIR_PREVIOUS:
+                (e.kind == Kind::Row ? dr : dc) = -1;
+                break;
+            case NAVDIR_NEXT:
+                (e.kind == Kind::Row ? dr : dc) = 1;
+                break;
+            case NAVDIR_LEFT:
+                dc = e.kind == Kind::Cell ? -1 : 0;
+                break;
+            case NAVDIR_RIGHT:
+                dc = e.kind == Kind::Cell ? 1 : 0;
+                break;
+            default:
+                return E_INVALIDARG;
+            }
+            if (dr != 0 && index >= 0 && index + dr >= 0 && index + dr < shown) {
+                to.row = v.ShownRow(index + dr);
+                found = true;
+            }
+            if (dc != 0 && e.col + dc >= 0 && e.col + dc < g.ColCount()) {
+                to.col = e.col + dc;
+                found = true;
+            }
         }
-    } else if (e.kind != Kind::Table) {
-        // Up and down go to the row shown above or below; in a row, left and right (and
-        // previous and next) go to the neighbouring cell.
-        const int index = v.ShownIndexOf(e.row);
-        int dr = 0, dc = 0;
-        switch (dir) {
-        case NAVDIR_UP:
-            dr = -1;
-            break;
-        case NAVDIR_DOWN:
-            dr = 1;
-            break;
-        case NAVDIR_PREVIOUS:
-            (e.kind == Kind::Row ? dr : dc) = -1;
-            break;
-        case NAVDIR_NEXT:
-            (e.kind == Kind::Row ? dr : dc) = 1;
-            break;
-        case NAVDIR_LEFT:
-            dc = e.kind == Kind::Cell ? -1 : 0;
-            break;
-        case NAVDIR_RIGHT:
-            dc = e.kind == Kind::Cell ? 1 : 0;
-            break;
-        default:
-            return E_INVALIDARG;
-        }
-        if (dr != 0 && index >= 0 && index + dr >= 0 && index + dr < shown) {
-            to.row = v.ShownRow(index + dr);
-            found = true;
-        }
-        if (dc != 0 && e.col + dc >= 0 && e.col + dc < g.ColCount()) {
-            to.col = e.col + dc;
-            found = true;
-        }
-    }
-    if (!found) return S_FALSE;
-    return Give(to, end);
+        if (!found) return S_FALSE;
+        return Give(to, end);
+    });
 }
 
 HRESULT Accessible::accHitTest(long x, long y, VARIANT* child) {
-    if (!child) return E_POINTER;
-    VariantInit(child);
-    if (!View()) return CO_E_OBJNOTCONNECTED;
-    const GridView& v = *View();
-    if (!Valid(e_)) return E_INVALIDARG;
-    POINT p{x, y};
-    ScreenToClient(v.hwnd_, &p);
-    RECT mine = ClientRectOf(e_), client;
-    GetClientRect(v.hwnd_, &client);
-    if (!PtInRect(&mine, p) || !PtInRect(&client, p)) return S_FALSE;
-    int col = -1, row = -1;
-    const bool onCell = v.HitTest(p.x, p.y, &col, &row);
-    if (e_.kind == Kind::Table && onCell) return Give({Kind::Row, row, -1}, child);
-    if (e_.kind == Kind::Row && onCell && row == e_.row) return Give({Kind::Cell, row, col}, child);
-    return Give(e_, child);
+    return ComGuarded([&]() -> HRESULT {
+        if (!child) return E_POINTER;
+        VariantInit(child);
+        if (!View()) return CO_E_OBJNOTCONNECTED;
+        const GridView& v = *View();
+        if (!Valid(e_)) return E_INVALIDARG;
+        POINT p{x, y};
+        ScreenToClient(v.hwnd_, &p);
+        RECT mine = ClientRectOf(e_), client;
+        GetClientRect(v.hwnd_, &client);
+        if (!PtInRect(&mine, p) || !PtInRect(&client, p)) return S_FALSE;
+        int col = -1, row = -1;
+        const bool onCell = v.HitTest(p.x, p.y, &col, &row);
+        if (e_.kind == Kind::Table && onCell) return Give({Kind::Row, row, -1}, child);
+        if (e_.kind == Kind::Row && onCell && row == e_.row)
+            return Give({Kind::Cell, row, col}, child);
+        return Give(e_, child);
+    });
 }
 
 } // namespace

@@ -75,14 +75,9 @@ void GridView::PaintSortArrow(HDC dc, const RECT& cell, TSortMark mark, COLORREF
         p[1] = {a.right - 1, a.top};
         p[2] = {mid, a.bottom - 1};
     }
-    HBRUSH brush = CreateSolidBrush(colour);
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+    const TGdiObject brush(CreateSolidBrush(colour)), pen(CreatePen(PS_SOLID, 1, colour));
+    const TSelection withBrush(dc, brush.Get()), withPen(dc, pen.Get());
     Polygon(dc, p, 3);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-    DeleteObject(brush);
 }
 
 RECT GridView::CellRectAnywhere(int col, int row) const {
@@ -182,7 +177,7 @@ void GridView::Paint(HDC dc, const RECT& clip) {
 
     // Grid lines are what shows between the cells.
     Fill(dc, clip, lines);
-    HGDIOBJ oldFont = SelectObject(dc, font_);
+    const TSelection withFont(dc, font_);
     TEXTMETRICA tm;
     GetTextMetricsA(dc, &tm);
     SetBkMode(dc, TRANSPARENT);
@@ -250,7 +245,6 @@ void GridView::Paint(HDC dc, const RECT& clip) {
     if (right < width) Fill(dc, beyond, back);
     beyond = {0, bottom, std::min(right, width), height};
     if (bottom < height) Fill(dc, beyond, back);
-    SelectObject(dc, oldFont);
 }
 
 } // namespace knv::win32

@@ -1,6 +1,7 @@
 // The grid window's messages: mouse, keys and focus become the grid's inputs; the grid's notices
 // show, place and reload the in-place EDIT, update the scroll bars and repaint.
 #include "toolkit/win32/GridWindow.h"
+#include "toolkit/win32/Gdi.h"
 #include "toolkit/win32/GridView.h"
 #include "toolkit/win32/Guard.h"
 
@@ -63,8 +64,10 @@ LRESULT CALLBACK GridProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK EditorProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* v = reinterpret_cast<GridView*>(GetWindowLongPtrA(h, GWLP_USERDATA));
-    return Guarded<LRESULT>(0, [&] { return v->HandleEditor(msg, wp, lp); });
+    return Guarded<LRESULT>(0, [&] {
+        auto* v = reinterpret_cast<GridView*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+        return v ? v->HandleEditor(msg, wp, lp) : DefWindowProcA(h, msg, wp, lp);
+    });
 }
 
 void RegisterGridClass() {
@@ -87,8 +90,9 @@ HWND CreateGridWindow(TStringGrid& grid, HWND parent, int id) {
     DWORD style = WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN;
     if (grid.Visible()) style |= WS_VISIBLE;
     if (!grid.Enabled()) style |= WS_DISABLED;
-    return CreateWindowExA(WS_EX_CLIENTEDGE, kGridClass, "", style, 0, 0, 0, 0, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+    // The window's text is never shown: it names the grid's table to assistive technology.
+    return CreateWindowExA(WS_EX_CLIENTEDGE, kGridClass, grid.AccessibleName.c_str(), style, 0, 0,
+                           0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                            GetModuleHandleA(nullptr), &grid);
 }
 
@@ -383,22 +387,21 @@ LRESULT GridView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        // Drawn off screen first so that a repaint does not flicker.
-        const RECT& r = ps.rcPaint;
-        HDC mem = CreateCompatibleDC(dc);
-        HBITMAP bmp = CreateCompatibleBitmap(dc, std::max<int>(r.right - r.left, 1),
-                                             std::max<int>(r.bottom - r.top, 1));
-        HGDIOBJ oldBmp = SelectObject(mem, bmp);
-        SetViewportOrgEx(mem, -r.left, -r.top, nullptr);
-        Paint(mem, r);
-        SetViewportOrgEx(mem, 0, 0, nullptr);
-        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, oldBmp);
-        DeleteObject(bmp);
-        DeleteDC(mem);
-        EndPaint(hwnd_, &ps);
+        // Drawn off screen first so that a repaint does not flicker. What the paint takes is
+        // given back whatever happens in it, the paint ended (EndPaint) included.
+        const TPaintScope paint(hwnd_);
+        const RECT& r = paint.Area();
+        const TMemoryDc mem(paint.Dc());
+        const TGdiObject bmp(CreateCompatibleBitmap(paint.Dc(), std::max<int>(r.right - r.left, 1),
+                                                    std::max<int>(r.bottom - r.top, 1)));
+        {
+            const TSelection into(mem.Get(), bmp.Get());
+            SetViewportOrgEx(mem.Get(), -r.left, -r.top, nullptr);
+            Paint(mem.Get(), r);
+            SetViewportOrgEx(mem.Get(), 0, 0, nullptr);
+            BitBlt(paint.Dc(), r.left, r.top, r.right - r.left, r.bottom - r.top, mem.Get(), 0, 0,
+                   SRCCOPY);
+        }
         return 0;
     }
     case WM_GETDLGCODE: {

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <windows.h>
 
 namespace knv::win32 {
 
@@ -20,6 +23,22 @@ template <class R, class F> R Guarded(R onError, F&& work) noexcept {
     } catch (...) {
         ReportException(std::current_exception());
         return onError;
+    }
+}
+
+// The same for the methods of COM objects handed to the system, whose callers may be in
+// another process (a screen reader): nothing is shown there, the failure is the answer.
+// E_OUTOFMEMORY where memory ran out (an allocation failed or a container refused a length),
+// E_FAIL for anything else.
+template <class F> HRESULT ComGuarded(F&& work) noexcept {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (const std::length_error&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_FAIL;
     }
 }
 

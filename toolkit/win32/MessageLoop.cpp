@@ -74,4 +74,39 @@ bool PumpMessages() {
     return true;
 }
 
+bool PumpWhileBusy() {
+    MSG msg;
+    bool goOn = true;
+    // The system hands WM_QUIT to a look at any range of messages: wherever it comes, it is
+    // queued again for the event loop and the work stops.
+    auto take = [&msg](UINT first, UINT last) {
+        return PeekMessageA(&msg, nullptr, first, last, PM_REMOVE) != FALSE;
+    };
+    // Input is taken and comes to nothing, save Esc, which asks the work to stop.
+    const UINT input[][2] = {{WM_KEYFIRST, WM_KEYLAST},
+                             {WM_MOUSEFIRST, WM_MOUSELAST},
+                             {WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK},
+                             {WM_QUIT, WM_QUIT}};
+    for (const auto& range : input) {
+        while (take(range[0], range[1])) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return false;
+            }
+            if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) goOn = false;
+        }
+    }
+    // Only painting goes on: a command, a close or a message of the program's own could reach
+    // the lists that the work holds positions in. They stay queued for the event loop. A window
+    // that leaves its area invalid is painted once a pump here, not again and again.
+    for (int i = 0; i < 64 && take(WM_PAINT, WM_PAINT); ++i) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        DispatchMessageA(&msg);
+    }
+    return goOn;
+}
+
 } // namespace knv::win32

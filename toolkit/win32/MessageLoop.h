@@ -12,5 +12,9 @@ namespace knv::win32 {
 void RouteMessage(MSG& msg);
 // Handles every message now queued; false once WM_QUIT has been taken.
 bool PumpMessages();
+// The pump of a long piece of work that shows its progress: handles what is queued while the
+// work goes on. False when the user asked to stop it (Esc) or the program is to end (WM_QUIT,
+// which is queued again for the event loop).
+bool PumpWhileBusy();
 
 } // namespace knv::win32

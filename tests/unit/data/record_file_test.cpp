@@ -13,6 +13,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <winioctl.h>
 #else
 #include <cerrno>
 #include <sys/socket.h>
@@ -22,6 +23,7 @@
 
 #include "DeathFileGen.h"
 #include "LoadPaths.h"
+#include "data/ExactTexts.h"
 #include "data/RecordFile.h"
 #include "toolkit/FileAccess.h"
 
@@ -532,6 +534,109 @@ TEST(RecordFile, AFileTooBigForTheRoomFailsBeforeAnyRead) {
     TStringListEx sources = LoadingList();
     EXPECT_FALSE(ReadDeathFile(dir.Folder(), deaths, sources).Aborted());
     EXPECT_EQ(deaths.Count(), 1000);
+}
+
+// Makes the file `size` bytes long, sparse: no disk is used. Under Windows through the system
+// itself, whose files may be longer than the runtime's resize takes.
+void ResizeSparse(const fs::path& p, std::uint64_t size) {
+#ifdef _WIN32
+    HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD got = 0;
+    DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &got, nullptr);
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(size);
+    EXPECT_TRUE(SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h));
+    CloseHandle(h);
+#else
+    fs::resize_file(p, size);
+#endif
+}
+
+// Lets the size check pass whatever the size, fails every allocation of a load and notes which
+// were asked for: a load that gets past its checks asks for one before the first read.
+struct TAnyRoomNoGrowth : TMemoryFaults {
+    std::vector<TGrowth> asked;
+    TAnyRoomNoGrowth() { SetMemoryFaults(this); }
+    ~TAnyRoomNoGrowth() override { SetMemoryFaults(nullptr); }
+    bool Fails(TGrowth step) override {
+        asked.push_back(step);
+        return true;
+    }
+    void Room(TMemoryRoom& r) override { r = {~std::uint64_t{0}, ~std::uint64_t{0}}; }
+};
+
+TEST(RecordFile, RecordsAddedToAListThatHoldsSomeAreCountedPastTheLargestInt) {
+    TTempFolder dir;
+    constexpr std::int64_t kMaxRecords = 0x7FFFFFFF;
+    const std::string noMemory = "Cannot read file: " + std::to_string(kNoMemory) + ":" +
+                                 SystemText(kNoMemory) + "\r\nDEATHS.DTA";
+    const std::string tooMany = "Cannot read file: the file holds too many records\r\nDEATHS.DTA";
+    struct Case {
+        const char* what;
+        int held;             // records already in the list
+        std::int64_t records; // records of the file (sparse: no disk is used)
+        const char* message;  // nullptr: the not-enough-memory of the failed allocation
+    };
+    const Case cases[] = {
+        {"one record past the largest count with 3 held", 3, kMaxRecords - 2, tooMany.c_str()},
+        {"the largest count with 3 held", 3, kMaxRecords - 3, nullptr},
+        {"one record past it with none held", 0, kMaxRecords + 1, tooMany.c_str()},
+        {"the largest count with none held", 0, kMaxRecords, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDeathList deaths;
+        TStringListEx sources = LoadingList();
+        if (c.held > 0) {
+            WriteBytes(dir / DeathFileName, test::RecordsOf({"Census 1900"}, {c.held}));
+            ASSERT_FALSE(ReadDeathFile(dir.Folder(), deaths, sources).Aborted());
+            ASSERT_EQ(deaths.Count(), c.held);
+        }
+        { std::ofstream f(dir / DeathFileName, std::ios::binary | std::ios::trunc); }
+        ResizeSparse(dir / DeathFileName, static_cast<std::uint64_t>(c.records) * 70);
+        TAnyRoomNoGrowth faults;
+        const TFileResult r = ReadDeathFile(dir.Folder(), deaths, sources);
+        EXPECT_EQ(r.status, TFileResult::IoError);
+        EXPECT_EQ(r.Message, c.message ? std::string(c.message) : noMemory);
+        // Refused by the count before anything of the load was allocated; within the count the
+        // load went on to its first allocation.
+        EXPECT_EQ(faults.asked.empty(), c.message != nullptr);
+        EXPECT_EQ(deaths.Count(), 0);
+        EXPECT_EQ(sources.Count(), 0);
+    }
+}
+
+// The grouping's thread reads the lines' blocks while the load adds more: their pointers are
+// fixed when the table is made, for as many lines as its records can have, and never move.
+TEST(RecordFile, TheTextTableHoldsTheBlocksOfItsRecordsAndNoMore) {
+    constexpr std::size_t kBlockLines = 16384; // the lines of one block
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i <= kBlockLines; ++i)
+        names.push_back("Text " + std::to_string(i));
+    const std::string images = test::RecordsOf(names, std::vector<std::int32_t>(names.size(), 1));
+    TDeathList deaths;
+    const TKNVDeath* const records = deaths.AddImages(images.data(), names.size(), 0);
+    struct Case {
+        const char* what;
+        std::size_t made;  // the records the table was made for
+        std::size_t added; // distinct texts added
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the lines of one block in a table for as many", kBlockLines, kBlockLines, false},
+        {"the first line of a second block in a table for as many", kBlockLines + 1,
+         kBlockLines + 1, false},
+        {"one line more than a table for one block holds", kBlockLines - 1, kBlockLines + 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TExactTexts texts(c.made);
+        if (c.refused)
+            EXPECT_THROW(texts.AddRecords(records, c.added), std::logic_error);
+        else
+            EXPECT_NO_THROW(texts.AddRecords(records, c.added));
+    }
 }
 
 } // namespace knv
