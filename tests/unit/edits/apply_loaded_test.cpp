@@ -61,22 +61,29 @@ const TLoadedCase LoadedCases[] = {
      {"Bonn", "BONN", "K\xF6ln"}},
 };
 
+// The case's records written to dir and loaded as the window loads them, its values typed into
+// the rows their texts name.
+void LoadAndType(const TTempFolder& dir, const TLoadedCase& c, TStringListEx& list,
+                 TDeathList& deaths) {
+    WriteBytes(dir / DeathFileName, FileOf(c.records));
+    list.SetDuplicates(TDuplicates::dupIgnore);
+    list.SetSorted(true);
+    ASSERT_FALSE(ReadDeathFile(dir.Folder(), deaths, list).Aborted());
+    list.SetSorted(false);
+    for (const auto& [text, value] : c.typed) {
+        const int i = list.FindName(text);
+        ASSERT_GE(i, 0) << text;
+        ASSERT_EQ(StoreNewValue(list, list.EntryName(i), value), TStoreResult::Stored);
+    }
+}
+
 TEST(ApplyChanges, RewritesEveryRecordCountedInARow) {
     for (const TLoadedCase& c : LoadedCases) {
         SCOPED_TRACE(c.what);
         TTempFolder dir;
-        WriteBytes(dir / DeathFileName, FileOf(c.records));
         TStringListEx list;
-        list.SetDuplicates(TDuplicates::dupIgnore);
-        list.SetSorted(true);
         TDeathList deaths;
-        ASSERT_FALSE(ReadDeathFile(dir.Folder(), deaths, list).Aborted());
-        list.SetSorted(false);
-        for (const auto& [text, value] : c.typed) {
-            const int i = list.FindName(text);
-            ASSERT_GE(i, 0) << text;
-            ASSERT_EQ(StoreNewValue(list, list.EntryName(i), value), TStoreResult::Stored);
-        }
+        ASSERT_NO_FATAL_FAILURE(LoadAndType(dir, c, list, deaths));
 
         ApplyChanges(list, deaths);
         ASSERT_FALSE(WriteDeathFile(dir.Folder(), deaths).Aborted());
@@ -97,15 +104,9 @@ TEST(PreviewChanges, TellsWhatApplyWrites) {
     for (const TLoadedCase& c : LoadedCases) {
         SCOPED_TRACE(c.what);
         TTempFolder dir;
-        WriteBytes(dir / DeathFileName, FileOf(c.records));
         TStringListEx list;
-        list.SetDuplicates(TDuplicates::dupIgnore);
-        list.SetSorted(true);
         TDeathList deaths;
-        ASSERT_FALSE(ReadDeathFile(dir.Folder(), deaths, list).Aborted());
-        list.SetSorted(false);
-        for (const auto& [text, value] : c.typed)
-            StoreNewValue(list, list.EntryName(list.FindName(text)), value);
+        ASSERT_NO_FATAL_FAILURE(LoadAndType(dir, c, list, deaths));
 
         const TApplyPreview preview = PreviewChanges(list, deaths);
         std::vector<std::string> before;
