@@ -156,8 +156,7 @@ std::string WriteChangeList(const TStringListEx& sources, int& lines) {
     // The names under which a load counted texts of other bytes: Apply writes the value over
     // those texts too.
     std::unordered_set<std::string_view> counted;
-    for (const auto& [text, name] : sources.Variants())
-        counted.insert(name);
+    sources.ForEachVariant([&](std::string_view, std::string_view name) { counted.insert(name); });
     std::string out = std::string(ChangeListHeader) + "\r\n";
     lines = 0;
     for (int i = 0; i < sources.Count(); ++i) {

@@ -101,8 +101,15 @@ void TExactTexts::AddTo(TStringListEx& sources) {
         counts_, 0,
         [&](std::span<const TLocaleGroup> groups) { sources.AddNameGroups(*this, groups, lines_); },
         &variants);
-    for (const TLocaleVariant& v : variants)
-        sources.AddVariant(TextAt(v.text), TextAt(v.first));
+    // The texts lie scattered over the lines: fetch a few ahead.
+    constexpr std::size_t Ahead = 8;
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        if (i + Ahead < variants.size()) {
+            Prefetch(variants[i + Ahead].text);
+            Prefetch(variants[i + Ahead].first);
+        }
+        sources.AddVariant(TextAt(variants[i].text), TextAt(variants[i].first));
+    }
 }
 
 // Walks the lines in order rather than the old slots: reading them is then sequential.

@@ -261,8 +261,7 @@ TApplyPlan::TApplyPlan(const TStringListEx& sources, const TDeathList& deaths) {
 }
 
 void TApplyPlan::Index(const TStringListEx& sources, const TDeathList& deaths) {
-    const auto& variants = sources.Variants();
-    index_ = std::make_unique<TextIndex>(sets_.size() + variants.size() +
+    index_ = std::make_unique<TextIndex>(sets_.size() + sources.VariantCount() +
                                          deaths.WrittenTexts().size());
     TextIndex& index = *index_;
     auto add = [&](std::string_view text, int name) {
@@ -277,10 +276,10 @@ void TApplyPlan::Index(const TStringListEx& sources, const TDeathList& deaths) {
         }
     }
     // The texts the load counted under a set name are its records too.
-    for (const auto& [text, name] : variants) {
+    sources.ForEachVariant([&](std::string_view text, std::string_view name) {
         const int n = index.FindText(name);
         if (n >= 0 && n < names_) add(text, nameOf_[static_cast<std::size_t>(n)]);
-    }
+    });
     TNameKeys keys(sets_, sources.CaseSensitive());
     // Texts an earlier Apply wrote, whose records a failed save left as written.
     for (const std::string& text : deaths.WrittenTexts()) {

@@ -37,7 +37,8 @@ int TStringListEx::AddCountedEntry(std::string text, std::int32_t nameLength) {
             const std::size_t end =
                 nameLength >= 0 ? static_cast<std::size_t>(nameLength) : text.find(NameValueSeparator());
             const std::string_view counted = std::string_view(text).substr(0, end);
-            if (counted != name) AddVariant(counted, name);
+            if (counted != name && variantTexts_.emplace(counted).second)
+                AddVariant(counted, name);
             ++e.object;
             return index;
         }
@@ -78,7 +79,20 @@ void TStringListEx::AddNameGroups(const TTextSource& names, std::span<const TLoc
 void TStringListEx::AddVariant(std::string_view text, std::string_view name) {
     if (text == name) return;
     BeforeGrowth(TGrowth::SourceEntries);
-    variants_.try_emplace(std::string(text), name);
+    // Bytes appended without their note (when the note finds no room) are never read.
+    const auto at = static_cast<std::uint32_t>(variantBytes_.size());
+    variantBytes_.append(text).append(name);
+    variants_.push_back({at, static_cast<std::uint32_t>(text.size()),
+                         at + static_cast<std::uint32_t>(text.size()),
+                         static_cast<std::uint32_t>(name.size())});
+}
+
+std::unordered_map<std::string, std::string> TStringListEx::Variants() const {
+    std::unordered_map<std::string, std::string> all;
+    ForEachVariant([&](std::string_view text, std::string_view name) {
+        all.try_emplace(std::string(text), name);
+    });
+    return all;
 }
 
 std::string TStringListEx::EntryName(int i) const {
@@ -129,7 +143,11 @@ int TStringListEx::FindName(std::string_view name) const {
 }
 
 void TStringListEx::EntriesChanged() {
-    if (items_.empty()) variants_.clear();
+    if (items_.empty()) {
+        variants_.clear();
+        variantBytes_.clear();
+        variantTexts_.clear();
+    }
     nameIndexValid_ = false;
     nameIndex_.clear();
     onlyNameGroups_ = false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "data/LocaleGroups.h"
@@ -40,10 +41,18 @@ class TStringListEx : public TStringList {
                        std::size_t expected = 0);
     // Notes that `text` was counted under the entry named `name`, which it equals by the list's
     // comparison in other bytes (letter case, say). The records that carry it are that entry's
-    // as much as those that carry its name; the notes go when the list is emptied.
+    // as much as those that carry its name; the notes go when the list is emptied. A text is
+    // noted once: the caller gives each text once (a load's distinct texts do).
     void AddVariant(std::string_view text, std::string_view name);
-    // Every text counted under an entry of another name -> that name.
-    const std::unordered_map<std::string, std::string>& Variants() const { return variants_; }
+    std::size_t VariantCount() const { return variants_.size(); }
+    // f(text, name) for every text noted, in the order noted.
+    template <class F> void ForEachVariant(F&& f) const {
+        for (const TVariant& v : variants_)
+            f(std::string_view(variantBytes_).substr(v.text, v.textLength),
+              std::string_view(variantBytes_).substr(v.name, v.nameLength));
+    }
+    // Every text noted -> its name.
+    std::unordered_map<std::string, std::string> Variants() const;
 
     std::int32_t CountOf(int i) const { return static_cast<std::int32_t>(Objects(i)); }
     std::string EntryName(int i) const;
@@ -71,7 +80,15 @@ class TStringListEx : public TStringList {
     // Sort key of each entry's name -> the entries with that name, ascending. Built on the first
     // FindName and kept in step with text changes; dropped when entries move.
     mutable std::unordered_map<std::string, std::vector<int>> nameIndex_;
-    std::unordered_map<std::string, std::string> variants_;
+    // The noted texts and names side by side in one block, so that a load's many notes take no
+    // allocation each.
+    struct TVariant {
+        std::uint32_t text, textLength, name, nameLength;
+    };
+    std::string variantBytes_;
+    std::vector<TVariant> variants_;
+    // The texts noted by AddCounted, which meets each text as often as it is counted.
+    std::unordered_set<std::string> variantTexts_;
     mutable bool nameIndexValid_ = false;
     // Nothing but AddNameGroups has changed the list since it was empty.
     bool onlyNameGroups_ = false;
