@@ -157,6 +157,78 @@ unsigned PartsFor(std::size_t n) {
     return static_cast<unsigned>(std::clamp<std::size_t>(n / TextsPerPart, 1, WorkThreadLimit()));
 }
 
+// The keys of every part in one table, shared out by their first eight bytes into ranges of about
+// equal size, one range after another in key order: range r is keys[start[r], start[r + 1]).
+// Equal keys have equal first bytes and so share a range. There are a few ranges a thread, so
+// that the groups of the first ones can be handed over while the later ones are still sorted.
+struct TRanges {
+    std::vector<TKeyed, TTableAllocator<TKeyed>> keys;
+    std::vector<std::size_t> start; // one more than the ranges, and one spare at the end
+};
+
+TRanges ShareIntoRanges(std::vector<TPart>& part, unsigned parts) {
+    constexpr unsigned RangesPerPart = 4;
+    std::size_t keys = 0;
+    for (TPart& p : part) {
+        keys += p.keyed.size();
+        for (TKeyed& k : p.keyed) {
+            k.key = p.arena.data() + k.at;
+            k.high = ChunkAt(k.key, k.size, 0);
+        }
+    }
+    std::vector<std::uint64_t> bounds; // a range holds the chunks above one bound up to the next
+    if (parts > 1 && keys > 1) {
+        std::vector<std::uint64_t> sample;
+        const std::size_t step = std::max<std::size_t>(keys / 1024, 1);
+        std::size_t i = 0;
+        for (const TPart& p : part)
+            for (const TKeyed& k : p.keyed)
+                if (i++ % step == 0) sample.push_back(k.high);
+        std::sort(sample.begin(), sample.end());
+        const unsigned wanted = parts * RangesPerPart;
+        for (unsigned b = 1; b < wanted; ++b)
+            bounds.push_back(sample[sample.size() * b / wanted]);
+        bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    }
+    auto rangeOf = [&](std::uint64_t chunk) {
+        return static_cast<std::size_t>(std::lower_bound(bounds.begin(), bounds.end(), chunk) -
+                                        bounds.begin());
+    };
+    TRanges out;
+    // Counted at start[r + 2], summed, then advanced by placing: start[r] where range r begins.
+    out.start.assign(bounds.size() + 3, 0);
+    for (const TPart& p : part)
+        for (const TKeyed& k : p.keyed)
+            ++out.start[rangeOf(k.high) + 2];
+    for (std::size_t r = 2; r < out.start.size(); ++r)
+        out.start[r] += out.start[r - 1];
+    BeforeGrowth(TGrowth::Groups);
+    out.keys.resize(keys);
+    for (const TPart& p : part)
+        for (const TKeyed& k : p.keyed)
+            out.keys[out.start[rangeOf(k.high) + 1]++] = k;
+    return out;
+}
+
+// The groups of a sorted range: runs of equal keys, each named by its lowest text index, which
+// comes first. A text keyed before its count was known may have no records: it names no group.
+// With variants, every other text of a group is added to them.
+void GroupRange(std::span<const TKeyed> range, std::span<const std::int32_t> counts,
+                std::vector<TLocaleGroup>& out, std::vector<TLocaleVariant>* variants) {
+    out.reserve(range.size());
+    bool newKey = true;
+    for (const TKeyed& k : range) {
+        if (!k.same) newKey = true;
+        if (counts[k.text] <= 0) continue;
+        if (newKey)
+            out.push_back(TLocaleGroup{k.text, 0});
+        else if (variants)
+            variants->push_back(TLocaleVariant{k.text, out.back().first});
+        newKey = false;
+        out.back().count += counts[k.text];
+    }
+}
+
 } // namespace
 
 struct TLocaleGrouper::TState {
@@ -306,83 +378,28 @@ void TLocaleGrouper::Finish(std::span<const std::int32_t> counts, unsigned parts
     for (const TPart& p : part)
         if (p.failure) std::rethrow_exception(p.failure);
 
-    // Sorting: the keys shared out by their first eight bytes into ranges of about equal size,
-    // one range after another in key order, and each range sorted on its own, as many at a time
-    // as there are threads. Equal keys have equal first bytes and so share a range. There are a
-    // few ranges a thread, so that the groups of the first ones are handed over while the later
-    // ones are still sorted.
-    constexpr unsigned RangesPerPart = 4;
-    std::size_t keys = 0;
-    for (TPart& p : part) {
-        keys += p.keyed.size();
-        for (TKeyed& k : p.keyed) {
-            k.key = p.arena.data() + k.at;
-            k.high = ChunkAt(k.key, k.size, 0);
-        }
-    }
-    std::vector<std::uint64_t> bounds; // a range holds the chunks above one bound up to the next
-    if (parts > 1 && keys > 1) {
-        std::vector<std::uint64_t> sample;
-        const std::size_t step = std::max<std::size_t>(keys / 1024, 1);
-        std::size_t i = 0;
-        for (const TPart& p : part)
-            for (const TKeyed& k : p.keyed)
-                if (i++ % step == 0) sample.push_back(k.high);
-        std::sort(sample.begin(), sample.end());
-        const unsigned wanted = parts * RangesPerPart;
-        for (unsigned b = 1; b < wanted; ++b)
-            bounds.push_back(sample[sample.size() * b / wanted]);
-        bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-    }
-    auto rangeOf = [&](std::uint64_t chunk) {
-        return static_cast<std::size_t>(std::lower_bound(bounds.begin(), bounds.end(), chunk) -
-                                        bounds.begin());
-    };
-    const std::size_t ranges = bounds.size() + 1;
-    // Counted at start[r + 2], summed, then advanced by placing: start[r] where range r begins.
-    std::vector<std::size_t> start(ranges + 2, 0);
-    for (const TPart& p : part)
-        for (const TKeyed& k : p.keyed)
-            ++start[rangeOf(k.high) + 2];
-    for (std::size_t r = 2; r < start.size(); ++r)
-        start[r] += start[r - 1];
-    BeforeGrowth(TGrowth::Groups);
-    std::vector<TKeyed, TTableAllocator<TKeyed>> sorted(keys);
-    for (const TPart& p : part)
-        for (const TKeyed& k : p.keyed)
-            sorted[start[rangeOf(k.high) + 1]++] = k;
-    // Each range is sorted by one thread, which then makes its groups: runs of equal keys, each
-    // named by its lowest text index, which comes first. A text keyed before its count was known
-    // may have no records: it names no group. This thread hands the groups over in range order
-    // as soon as the ranges before are done, between ranges of its own, and what is left once
-    // every range is sorted.
-    std::vector<std::vector<TLocaleGroup>> groups(ranges);
-    std::vector<std::vector<TLocaleVariant>> rangeVariants(variants ? ranges : 0);
-    std::vector<std::atomic<bool>> done(ranges);
+    TRanges ranges = ShareIntoRanges(part, parts);
+    std::vector<TKeyed, TTableAllocator<TKeyed>>& sorted = ranges.keys;
+    const std::vector<std::size_t>& start = ranges.start;
+    const std::size_t rangeCount = start.size() - 2;
+    // Each range is sorted by one thread, which then makes its groups. This thread hands the
+    // groups over in range order as soon as the ranges before are done, between ranges of its
+    // own, and what is left once every range is sorted.
+    std::vector<std::vector<TLocaleGroup>> groups(rangeCount);
+    std::vector<std::vector<TLocaleVariant>> rangeVariants(variants ? rangeCount : 0);
+    std::vector<std::atomic<bool>> done(rangeCount);
     std::size_t handedOver = 0; // this thread's
     auto handOver = [&](bool all) {
-        for (; handedOver < ranges; ++handedOver) {
+        for (; handedOver < rangeCount; ++handedOver) {
             if (!all && !done[handedOver].load(std::memory_order_acquire)) break;
             take(groups[handedOver]);
             std::vector<TLocaleGroup>().swap(groups[handedOver]);
         }
     };
-    RunPieces(parts, ranges, [&](std::size_t r, unsigned slot) {
+    RunPieces(parts, rangeCount, [&](std::size_t r, unsigned slot) {
         SortByKey(sorted, start[r], start[r + 1], 0, false);
-        std::vector<TLocaleGroup>& out = groups[r];
-        out.reserve(start[r + 1] - start[r]);
-        bool newKey = true;
-        for (std::size_t i = start[r]; i < start[r + 1]; ++i) {
-            const TKeyed& k = sorted[i];
-            if (!k.same) newKey = true;
-            if (counts[k.text] <= 0) continue;
-            if (newKey)
-                out.push_back(TLocaleGroup{k.text, 0});
-            else if (variants)
-                rangeVariants[r].push_back(TLocaleVariant{k.text, out.back().first});
-            newKey = false;
-            out.back().count += counts[k.text];
-        }
+        GroupRange(std::span(sorted).subspan(start[r], start[r + 1] - start[r]), counts, groups[r],
+                   variants ? &rangeVariants[r] : nullptr);
         done[r].store(true, std::memory_order_release);
         if (slot == 0) handOver(false);
     });
