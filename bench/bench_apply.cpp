@@ -2,10 +2,13 @@
 // 10,000, against the floor of one pass that compares every record's text with one name.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -13,6 +16,8 @@
 
 #include "BenchSupport.h"
 #include "DeathFileGen.h"
+#include "data/EditHistory.h"
+#include "data/RecordFile.h"
 #include "data/SourceEdits.h"
 
 using namespace knv;
@@ -51,23 +56,49 @@ void LoadRecords(TDeathList& deaths) {
     deaths.AddImages(Data().bytes.data(), static_cast<std::size_t>(Records), 0);
 }
 
-// The source list as a load leaves it, with `edits` set values spread over it. Every 50th
-// value names a later edited entry, so some records are rewritten twice.
-TStringListEx MakeSources(int edits) {
-    const auto& names = Data().names;
-    TStringListEx list;
-    list.SetSorted(false);
-    const std::size_t step = names.size() / static_cast<std::size_t>(edits);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        std::string value;
-        if (i % step == 0 && i / step < static_cast<std::size_t>(edits)) {
-            const std::size_t later = i + 3 * step;
-            value = (i / step) % 50 == 1 && later < names.size()
-                        ? MakeNewValue(names[later])
-                        : MakeNewValue("Edited source " + std::to_string(i));
+// The source list as a load leaves it: the generated file read back from a folder of its own,
+// so its entries come in the locale's order with the case variants counted under one name.
+const TStringListEx& Loaded() {
+    static const TStringListEx list = [] {
+        namespace fs = std::filesystem;
+        const fs::path folder =
+            fs::temp_directory_path() / ("knv-bench-apply-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        {
+            std::ofstream out(folder / "DEATHS.DTA", std::ios::binary);
+            out.write(Data().bytes.data(), static_cast<std::streamsize>(Data().bytes.size()));
         }
-        list.AddCounted(names[i] + ValueSeparator + value);
+        TStringListEx loaded;
+        TDeathList deaths;
+        loaded.SetSorted(true);
+        const TFileResult r = ReadDeathFile(folder.string() + "/", deaths, loaded);
+        loaded.SetSorted(false);
+        fs::remove_all(folder);
+        if (r.Aborted()) {
+            std::fprintf(stderr, "cannot read the generated file back: %s\n", r.Message.c_str());
+            std::exit(1);
+        }
+        return loaded;
+    }();
+    return list;
+}
+
+// The loaded list with `edits` set values spread over it. Every 50th value names a later
+// edited entry, so some records are rewritten twice.
+TStringListEx MakeSources(int edits) {
+    TStringListEx list = Loaded();
+    const auto count = static_cast<std::size_t>(list.Count());
+    const std::size_t step = count / static_cast<std::size_t>(edits);
+    TValueChanges values;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % step != 0 || i / step >= static_cast<std::size_t>(edits)) continue;
+        const std::size_t later = i + 3 * step;
+        values.Set(static_cast<int>(i),
+                   (i / step) % 50 == 1 && later < count
+                       ? MakeNewValue(list.EntryName(static_cast<int>(later)))
+                       : MakeNewValue("Edited source " + std::to_string(i)));
     }
+    StoreValues(list, values);
     return list;
 }
 
@@ -115,7 +146,7 @@ BENCHMARK(BM_Apply)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv) {
     bench::InitBenchmarks(argc, argv);
-    Data(); // generate before any timing
+    Loaded(); // generate and read back before any timing
     bench::TBestTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& t = reporter.best;

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "data/SourceKey.h"
@@ -100,6 +99,7 @@ class TextIndex {
     }
     // For texts of any length.
     int FindText(std::string_view text) const {
+        if (!MayHold(QuickHash(text))) return -1;
         const TSourceKey t = TSourceKey::Of(text);
         const std::uint64_t h = t.Hash();
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
@@ -221,27 +221,40 @@ class TApplyPlan {
     std::vector<int> start_, order_;
 };
 
-// Matches texts to the set names by the list's comparison through sort keys, made only when a
-// text is not found by its bytes.
+// Matches texts to the set names by the list's comparison: the set names in that comparison's
+// order (list order among equal ones, so the first in the list is found), searched by halving.
+// A loaded list is already in that order, so the names are only checked, not sorted; a text is
+// compared with about log2(names) of them, and most comparisons end at the first letters.
 class TNameKeys {
   public:
     TNameKeys(const std::vector<SetValue>& sets, bool matchCase)
         : sets_(sets), matchCase_(matchCase) {}
     int Find(std::string_view text) {
-        if (!built_) {
-            for (const SetValue& s : sets_)
-                keys_.try_emplace(LocaleSortKey(s.name, matchCase_), s.name_);
-            built_ = true;
-        }
-        const auto it = keys_.find(LocaleSortKey(text, matchCase_));
-        return it == keys_.end() ? -1 : it->second;
+        if (!built_) Build();
+        const auto it = std::lower_bound(order_.begin(), order_.end(), text,
+                                         [&](int k, std::string_view t) {
+                                             return CompareLocale(Name(k), t, matchCase_) < 0;
+                                         });
+        if (it == order_.end() || CompareLocale(Name(*it), text, matchCase_) != 0) return -1;
+        return sets_[static_cast<std::size_t>(*it)].name_;
     }
 
   private:
+    std::string_view Name(int k) const { return sets_[static_cast<std::size_t>(k)].name; }
+    void Build() {
+        order_.resize(sets_.size());
+        for (std::size_t k = 0; k < order_.size(); ++k)
+            order_[k] = static_cast<int>(k);
+        auto before = [&](int a, int b) { return CompareLocale(Name(a), Name(b), matchCase_) < 0; };
+        if (!std::is_sorted(order_.begin(), order_.end(), before))
+            std::stable_sort(order_.begin(), order_.end(), before);
+        built_ = true;
+    }
+
     const std::vector<SetValue>& sets_;
     bool matchCase_;
     bool built_ = false;
-    std::unordered_map<std::string, int> keys_;
+    std::vector<int> order_; // indexes into sets_
 };
 
 TApplyPlan::TApplyPlan(const TStringListEx& sources, const TDeathList& deaths) {
