@@ -39,6 +39,9 @@ class TFileHandle {
     bool OpenForReading(const std::string& path);
     // Creates the file or empties an existing one; same access and sharing.
     bool Create(const std::string& path);
+    // Opens the file, creating it if there is none, read and write access, for this handle
+    // alone: while it is open no other open of the file succeeds (IsSharingError).
+    bool OpenAlone(const std::string& path);
     bool IsOpen() const;
 
     // Reads up to n bytes; got < n only at the end of the file.
@@ -46,6 +49,10 @@ class TFileHandle {
     bool Write(const void* buffer, std::size_t n);
     bool Size(std::int64_t& size);
     bool Position(std::int64_t& pos);
+    // Moves to byte pos of the file.
+    bool SeekTo(std::int64_t pos);
+    // Ends the file at the position.
+    bool EndHere();
     // Writes what the system still holds for this file to the disk.
     bool Flush();
     bool Close();
@@ -71,6 +78,12 @@ bool DeleteFileAt(const std::string& path);
 bool ReplaceFileWith(const std::string& from, const std::string& to, int& error);
 // True for the error number of an open that found no file of that name in an existing folder.
 bool IsFileNotFoundError(int code);
+// True for the error number of an open refused because another holds the file alone.
+bool IsSharingError(int code);
+// The size and last-write time of a file (the time in the system's own units, only compared).
+bool FileStamp(const std::string& path, std::int64_t& size, std::int64_t& time);
+// Creates the folder and every folder above it that is missing; error as ReplaceFileWith's.
+bool MakeFolders(const std::string& path, int& error);
 
 // The calling thread's last system error number (GetLastError or errno).
 int LastSystemError();

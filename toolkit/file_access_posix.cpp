@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,22 @@ bool TFileHandle::Create(const std::string& path) {
     path_ = path;
     if ((error_ = Fault(TFileOp::Create, path)) != 0) return false;
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    error_ = fd_ < 0 ? errno : 0;
+    return fd_ >= 0;
+}
+
+bool TFileHandle::OpenAlone(const std::string& path) {
+    Close();
+    path_ = path;
+    if ((error_ = Fault(TFileOp::Create, path)) != 0) return false;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Without share modes, an exclusive lock that every such open takes stands in for them.
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        error_ = errno;
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
     error_ = fd_ < 0 ? errno : 0;
     return fd_ >= 0;
 }
@@ -139,6 +156,25 @@ bool TFileHandle::Close() {
     return true;
 }
 
+bool TFileHandle::SeekTo(std::int64_t pos) {
+    if ((error_ = Fault(TFileOp::Position, path_)) != 0) return false;
+    if (::lseek(fd_, static_cast<off_t>(pos), SEEK_SET) < 0) {
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
+bool TFileHandle::EndHere() {
+    if ((error_ = Fault(TFileOp::Write, path_)) != 0) return false;
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0 || ::ftruncate(fd_, at) != 0) {
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
 bool FileExists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
@@ -160,6 +196,39 @@ bool ReplaceFileWith(const std::string& from, const std::string& to, int& error)
 
 bool IsFileNotFoundError(int code) {
     return code == ENOENT;
+}
+
+bool IsSharingError(int code) {
+    return code == EWOULDBLOCK;
+}
+
+bool FileStamp(const std::string& path, std::int64_t& size, std::int64_t& time) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    size = static_cast<std::int64_t>(st.st_size);
+    time = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+bool MakeFolders(const std::string& path, int& error) {
+    error = 0;
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    struct stat st;
+    if (folder.empty() || ::stat(folder.c_str(), &st) == 0) {
+        if (folder.empty() || S_ISDIR(st.st_mode)) return true;
+        error = EEXIST;
+        return false;
+    }
+    const std::size_t up = folder.find_last_of('/');
+    if (up != std::string::npos && up > 0 && !MakeFolders(folder.substr(0, up), error))
+        return false;
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        error = errno;
+        return false;
+    }
+    return true;
 }
 
 int LastSystemError() {

@@ -52,6 +52,16 @@ bool TFileHandle::Create(const std::string& path) {
     return IsOpen();
 }
 
+bool TFileHandle::OpenAlone(const std::string& path) {
+    Close();
+    path_ = path;
+    if ((error_ = Fault(TFileOp::Create, path)) != 0) return false;
+    handle_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
+    return IsOpen();
+}
+
 bool TFileHandle::IsOpen() const {
     return H(handle_) != INVALID_HANDLE_VALUE;
 }
@@ -117,6 +127,26 @@ bool TFileHandle::Position(std::int64_t& pos) {
     return true;
 }
 
+bool TFileHandle::SeekTo(std::int64_t pos) {
+    if ((error_ = Fault(TFileOp::Position, path_)) != 0) return false;
+    LARGE_INTEGER li{};
+    li.QuadPart = pos;
+    if (!SetFilePointerEx(H(handle_), li, nullptr, FILE_BEGIN)) {
+        error_ = static_cast<int>(GetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool TFileHandle::EndHere() {
+    if ((error_ = Fault(TFileOp::Write, path_)) != 0) return false;
+    if (!SetEndOfFile(H(handle_))) {
+        error_ = static_cast<int>(GetLastError());
+        return false;
+    }
+    return true;
+}
+
 bool TFileHandle::Flush() {
     if ((error_ = Fault(TFileOp::Flush, path_)) != 0) return false;
     if (!FlushFileBuffers(H(handle_))) {
@@ -165,6 +195,45 @@ bool ReplaceFileWith(const std::string& from, const std::string& to, int& error)
 
 bool IsFileNotFoundError(int code) {
     return code == ERROR_FILE_NOT_FOUND;
+}
+
+bool IsSharingError(int code) {
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
+bool FileStamp(const std::string& path, std::int64_t& size, std::int64_t& time) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                     data.nFileSizeLow);
+    time = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+        data.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
+bool MakeFolders(const std::string& path, int& error) {
+    error = 0;
+    std::string folder = path;
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
+        folder.pop_back();
+    if (folder.empty()) return true;
+    const DWORD a = GetFileAttributesA(folder.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES) {
+        if (a & FILE_ATTRIBUTE_DIRECTORY) return true;
+        error = ERROR_ALREADY_EXISTS;
+        return false;
+    }
+    const std::size_t up = folder.find_last_of("\\/");
+    // A drive ("C:") or a share's root needs no creating.
+    if (up != std::string::npos && up > 0 && folder[up - 1] != ':' &&
+        !MakeFolders(folder.substr(0, up), error))
+        return false;
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        error = static_cast<int>(GetLastError());
+        return false;
+    }
+    return true;
 }
 
 int LastSystemError() {

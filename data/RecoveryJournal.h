@@ -1,0 +1,108 @@
+// The recovery journal: the new values of every step written ahead to a file of their own, so
+// that a crash, a kill or a power cut loses none of them. The file is a header and then one block
+// per step; each block carries its length and a checksum, so reading keeps the whole blocks before
+// the first one that is cut short or damaged, and nothing from there on. It holds values by source
+// text, not records: they go back into a list as an import does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "toolkit/FileAccess.h"
+
+namespace knv {
+
+// Where the values were typed: the data folder and DEATHS.DTA as it was loaded.
+struct TJournalOrigin {
+    std::string Folder;
+    std::int64_t FileSize = 0;
+    std::int64_t FileTime = 0; // the file's last-write time, only compared
+};
+
+using TJournalPair = std::pair<std::string_view, std::string_view>; // source text, value
+
+// The last value of each source text a journal holds, in the order the texts first came. Values
+// are kept without the blanks after them (as stored they are filled up to 60 characters); an
+// empty value is no value.
+class TJournalValues {
+  public:
+    void Put(std::string_view name, std::string_view value);
+    // How many texts have a value.
+    std::size_t Count() const { return count_; }
+    const std::vector<std::pair<std::string, std::string>>& Entries() const { return entries_; }
+    // The bytes the entries take written as one step.
+    std::size_t Bytes() const { return bytes_; }
+    void Clear();
+
+  private:
+    std::vector<std::pair<std::string, std::string>> entries_;
+    std::unordered_map<std::string, std::size_t> at_;
+    std::size_t count_ = 0, bytes_ = 0;
+};
+
+// The bytes of a journal: its header, and a step appended to out.
+std::string JournalHeader(const TJournalOrigin& origin);
+void AppendJournalStep(std::string& out, std::int64_t time, const std::vector<TJournalPair>& values);
+
+struct TJournalRead {
+    bool Ok = false; // the header is whole: a journal of this program
+    TJournalOrigin Origin;
+    TJournalValues Values;
+    int Steps = 0;
+    std::int64_t LastTime = 0; // the time of the last whole step
+    std::size_t WholeBytes = 0; // the header and the whole steps
+};
+// Reads what a journal holds. Never fails: a file that is not a journal reads as not Ok, and a
+// step cut short or damaged ends the reading with the steps before it.
+TJournalRead ReadJournal(std::string_view bytes);
+
+// The journal's file name for a data folder: the same for every spelling of the path in other
+// letter case.
+std::string JournalFileName(std::string_view folder);
+
+// The journal file of one open data folder, held open for this process alone.
+class TRecoveryJournal {
+  public:
+    enum class TStart {
+        Empty,   // no journal, or one without values: it goes on from nothing
+        Found,   // values of an earlier run that did not end cleanly, in `found`
+        Damaged, // not readable at all: set aside as <name>.damaged, goes on from nothing
+        Held,    // another running program holds it: never read, written or removed
+        Failed,  // it cannot be opened (error)
+    };
+    // Opens path (creating its folder) for a data folder just loaded from origin.
+    TStart Start(const std::string& path, const TJournalOrigin& origin, TJournalRead& found,
+                 int& error);
+    // Values found at the start go on in this journal (they are written again with the next
+    // step, under the new origin); Drop forgets them.
+    void Keep(const TJournalValues& values);
+    // Appends one step and writes it to the disk. On failure (error) the values are kept in
+    // memory and the next step rewrites the whole journal.
+    bool Write(std::int64_t time, const std::vector<TJournalPair>& values, int& error);
+    // Closes and deletes the file; the next Write starts it again.
+    void Remove();
+    // Closes and deletes the file and forgets the folder: no more writes.
+    void Stop();
+    bool Active() const { return !path_.empty(); }
+    const std::string& Path() const { return path_; }
+    const TJournalValues& Values() const { return values_; }
+
+  private:
+    bool Rewrite(int& error);
+    bool OpenFile(int& error);
+
+    std::string path_;
+    TJournalOrigin origin_;
+    TFileHandle file_;
+    TJournalValues values_;
+    std::int64_t size_ = 0;     // bytes written to the file
+    std::int64_t lastTime_ = 0; // of the last step
+    bool rewrite_ = false;      // the file lacks a step or its header is out of date
+};
+
+} // namespace knv

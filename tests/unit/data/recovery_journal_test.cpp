@@ -1,0 +1,270 @@
+// The recovery journal: what a file holds after each kind of step, that a journal cut at any byte
+// or damaged anywhere gives back a prefix of its steps, each whole, and the file's life: held by
+// one process alone, set aside when unreadable, rewritten compactly when it grows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "LoadPaths.h"
+#include "data/RecoveryJournal.h"
+
+using namespace knv;
+using knv::test::TTempFolder;
+using knv::test::WriteBytes;
+
+namespace {
+
+using TValues = std::map<std::string, std::string>;
+
+// What a reading holds, as a plain map of the texts that have a value.
+TValues Held(const TJournalValues& values) {
+    TValues held;
+    for (const auto& [name, value] : values.Entries())
+        if (!value.empty()) held[name] = value;
+    return held;
+}
+
+struct TStep {
+    std::vector<std::pair<std::string, std::string>> values;
+};
+
+// Three steps: typed values, a second value over the first, and one taken back (an undo).
+const std::vector<TStep> Steps = {
+    {{{"Census 1900", "Census 1900, Kreis Bonn"}, {"Bible", "Family Bible"}}},
+    {{{"Census 1900", "Census of 1900" + std::string(46, ' ')}, {"Kirchenbuch \xDC", "KB \xFC"}}},
+    {{{"Bible", ""}}},
+};
+
+const TJournalOrigin Origin{"C:\\Data\\KNV\\", 7000, 133000000000000000};
+
+// The journal's bytes, and the offsets at which each step ends.
+std::string Journal(std::vector<std::size_t>& ends) {
+    std::string bytes = JournalHeader(Origin);
+    ends = {bytes.size()};
+    std::int64_t time = 1000;
+    for (const TStep& s : Steps) {
+        std::vector<TJournalPair> pairs;
+        for (const auto& [n, v] : s.values)
+            pairs.emplace_back(n, v);
+        AppendJournalStep(bytes, time++, pairs);
+        ends.push_back(bytes.size());
+    }
+    return bytes;
+}
+
+// The values after the first n steps, kept by the test's own rule: the last value given to a
+// text, without its trailing blanks; an empty one is none.
+TValues After(std::size_t n) {
+    TValues v;
+    for (std::size_t k = 0; k < n; ++k)
+        for (const auto& [name, value] : Steps[k].values) {
+            std::string t = value;
+            while (!t.empty() && t.back() == ' ')
+                t.pop_back();
+            if (t.empty())
+                v.erase(name);
+            else
+                v[name] = t;
+        }
+    return v;
+}
+
+TEST(RecoveryJournal, ReadsBackEveryStepAndTheOrigin) {
+    std::vector<std::size_t> ends;
+    const TJournalRead r = ReadJournal(Journal(ends));
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(r.Origin.Folder, Origin.Folder);
+    EXPECT_EQ(r.Origin.FileSize, Origin.FileSize);
+    EXPECT_EQ(r.Origin.FileTime, Origin.FileTime);
+    EXPECT_EQ(r.Steps, 3);
+    EXPECT_EQ(r.LastTime, 1002);
+    EXPECT_EQ(Held(r.Values), After(3));
+    EXPECT_EQ(r.Values.Count(), 2u);
+}
+
+// Cut at every byte: the whole steps before the cut, nothing of the step it falls in.
+TEST(RecoveryJournal, ACutAtAnyByteKeepsTheWholeStepsBeforeIt) {
+    std::vector<std::size_t> ends;
+    const std::string bytes = Journal(ends);
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+        const TJournalRead r = ReadJournal(std::string_view(bytes).substr(0, cut));
+        std::size_t whole = 0;
+        while (whole + 1 < ends.size() && ends[whole + 1] <= cut)
+            ++whole;
+        ASSERT_EQ(r.Ok, cut >= ends[0]) << "cut at " << cut;
+        EXPECT_EQ(r.Steps, static_cast<int>(whole)) << "cut at " << cut;
+        EXPECT_EQ(Held(r.Values), After(whole)) << "cut at " << cut;
+        if (r.Ok) {
+            EXPECT_EQ(r.WholeBytes, ends[whole]) << "cut at " << cut;
+        }
+    }
+}
+
+// A flipped bit anywhere: the steps before the damaged one, whole, and none after it; damage in
+// the header makes the file no journal.
+TEST(RecoveryJournal, ADamagedByteEndsTheReadingAtItsStep) {
+    std::vector<std::size_t> ends;
+    const std::string bytes = Journal(ends);
+    for (std::size_t at = 0; at < bytes.size(); ++at)
+        for (const unsigned char bit : {0x01, 0x80}) {
+            std::string damaged = bytes;
+            damaged[at] = static_cast<char>(damaged[at] ^ bit);
+            const TJournalRead r = ReadJournal(damaged);
+            std::size_t step = 0;
+            while (step + 1 < ends.size() && ends[step] <= at)
+                ++step;
+            if (at < ends[0]) {
+                EXPECT_FALSE(r.Ok) << "byte " << at;
+                continue;
+            }
+            EXPECT_EQ(r.Steps, static_cast<int>(step - 1)) << "byte " << at;
+            EXPECT_EQ(Held(r.Values), After(step - 1)) << "byte " << at;
+        }
+}
+
+TEST(RecoveryJournal, OtherFilesAreNoJournal) {
+    for (const std::string& bytes : {std::string(), std::string("Source Text,New Value\r\n"),
+                                    std::string("KNVJRNL1"), std::string(200, '\0')})
+        EXPECT_FALSE(ReadJournal(bytes).Ok) << bytes;
+}
+
+TEST(RecoveryJournal, TheNameIsTheSameInAnyLetterCaseAndSlash) {
+    EXPECT_EQ(JournalFileName("C:\\Data\\KNV\\"), JournalFileName("c:/data/knv/"));
+    EXPECT_NE(JournalFileName("C:\\Data\\KNV\\"), JournalFileName("C:\\Data\\KNV2\\"));
+}
+
+// The file's life, with a real file in a folder of the test's own.
+class JournalFile : public ::testing::Test {
+  protected:
+    TTempFolder dir;
+    std::string path = (dir / "Recovery" / "journal.knvj").string();
+
+    std::string Bytes() const {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static bool Write(TRecoveryJournal& j, std::int64_t time,
+                      std::vector<std::pair<std::string, std::string>> values) {
+        std::vector<TJournalPair> pairs;
+        for (const auto& [n, v] : values)
+            pairs.emplace_back(n, v);
+        int error = 0;
+        return j.Write(time, pairs, error);
+    }
+};
+
+TEST_F(JournalFile, StepsReachTheFileAsTheyAreWritten) {
+    TRecoveryJournal j;
+    TJournalRead found;
+    int error = 0;
+    ASSERT_EQ(j.Start(path, Origin, found, error), TRecoveryJournal::TStart::Empty) << error;
+    ASSERT_TRUE(Write(j, 5, {{"Bible", "Family Bible"}}));
+    ASSERT_TRUE(Write(j, 6, {{"Census", "Census 1900"}}));
+    ASSERT_TRUE(Write(j, 7, {{"Bible", ""}}));
+    const TJournalRead r = ReadJournal(Bytes());
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(r.Origin.Folder, Origin.Folder);
+    EXPECT_EQ(Held(r.Values), (TValues{{"Census", "Census 1900"}}));
+    EXPECT_EQ(r.LastTime, 7);
+    EXPECT_EQ(r.WholeBytes, Bytes().size());
+}
+
+TEST_F(JournalFile, ASecondHolderIsRefusedAndChangesNothing) {
+    TRecoveryJournal first, second;
+    TJournalRead found;
+    int error = 0;
+    ASSERT_EQ(first.Start(path, Origin, found, error), TRecoveryJournal::TStart::Empty);
+    ASSERT_TRUE(Write(first, 1, {{"Bible", "Family Bible"}}));
+    const std::string before = Bytes();
+    EXPECT_EQ(second.Start(path, Origin, found, error), TRecoveryJournal::TStart::Held);
+    EXPECT_TRUE(IsSharingError(error));
+    EXPECT_FALSE(second.Active());
+    second.Stop();
+    EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(JournalFile, ALaterStartFindsTheValuesAndGoesOnFromThem) {
+    {
+        TRecoveryJournal j;
+        TJournalRead found;
+        int error = 0;
+        j.Start(path, Origin, found, error);
+        ASSERT_TRUE(Write(j, 1, {{"Bible", "Family Bible"}, {"Census", "Census 1900"}}));
+        // Ends without Remove or Stop, as a crash would.
+    }
+    TRecoveryJournal j;
+    TJournalRead found;
+    int error = 0;
+    TJournalOrigin later = Origin;
+    later.FileSize = 7070;
+    ASSERT_EQ(j.Start(path, later, found, error), TRecoveryJournal::TStart::Found);
+    EXPECT_EQ(found.Origin.FileSize, Origin.FileSize);
+    EXPECT_EQ(found.Values.Count(), 2u);
+    j.Keep(found.Values);
+    ASSERT_TRUE(Write(j, 2, {{"Census", "Census of 1900"}}));
+    const TJournalRead r = ReadJournal(Bytes());
+    EXPECT_EQ(r.Origin.FileSize, 7070);
+    EXPECT_EQ(Held(r.Values), (TValues{{"Bible", "Family Bible"}, {"Census", "Census of 1900"}}));
+    j.Remove();
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(JournalFile, AnUnreadableFileIsSetAsideAndTheJournalStartsAgain) {
+    std::filesystem::create_directories(dir / "Recovery");
+    WriteBytes(path, "Source Text,New Value\r\nA,B\r\n");
+    TRecoveryJournal j;
+    TJournalRead found;
+    int error = 0;
+    EXPECT_EQ(j.Start(path, Origin, found, error), TRecoveryJournal::TStart::Damaged);
+    EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
+    ASSERT_TRUE(Write(j, 3, {{"Bible", "Family Bible"}}));
+    EXPECT_EQ(Held(ReadJournal(Bytes()).Values), (TValues{{"Bible", "Family Bible"}}));
+}
+
+// Retyping one value over and over grows the file; a rewrite keeps it near what the values need,
+// and what it reads back is still the last value.
+TEST_F(JournalFile, AGrowingJournalIsRewrittenToItsValues) {
+    TRecoveryJournal j;
+    TJournalRead found;
+    int error = 0;
+    j.Start(path, Origin, found, error);
+    // Each step takes about 90 bytes: 1,200 of them would take some 106 KB.
+    const std::string value(56, 'x');
+    std::uintmax_t largest = 0;
+    for (int k = 0; k < 1200; ++k) {
+        ASSERT_TRUE(Write(j, k, {{"Bible", value + std::to_string(1000 + k)}}));
+        largest = std::max(largest, std::filesystem::file_size(path));
+    }
+    EXPECT_LT(largest, 70u * 1024);
+    EXPECT_EQ(Held(ReadJournal(Bytes()).Values), (TValues{{"Bible", value + "2199"}}));
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+// A step that cannot be written keeps its values: the next step that can rewrites them all.
+TEST_F(JournalFile, AFailedWriteIsMadeGoodByTheNextStep) {
+    // Every write refused, as on a full disk.
+    struct TFull : TFileFaults {
+        int Before(TFileOp op, const std::string&, std::size_t& n) override {
+            if (op == TFileOp::Write) n = 0;
+            return 0;
+        }
+    } full;
+    TRecoveryJournal j;
+    TJournalRead found;
+    int error = 0;
+    j.Start(path, Origin, found, error);
+    ASSERT_TRUE(Write(j, 1, {{"Bible", "Family Bible"}}));
+    TFileFaults* previous = SetFileFaults(&full);
+    EXPECT_FALSE(Write(j, 2, {{"Census", "Census 1900"}}));
+    SetFileFaults(previous);
+    EXPECT_EQ(Held(ReadJournal(Bytes()).Values), (TValues{{"Bible", "Family Bible"}}));
+    ASSERT_TRUE(Write(j, 3, {{"Kirchenbuch", "KB"}}));
+    EXPECT_EQ(Held(ReadJournal(Bytes()).Values),
+              (TValues{{"Bible", "Family Bible"}, {"Census", "Census 1900"}, {"Kirchenbuch", "KB"}}));
+}
+
+} // namespace
