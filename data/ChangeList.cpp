@@ -151,6 +151,15 @@ std::string CsvField(std::string_view text) {
     return out;
 }
 
+namespace {
+// Bytes above 127 that happen to read as UTF-8 would be read back as such: that list goes out as
+// UTF-8, marked, which the reader converts back byte for byte.
+std::string InFileEncoding(std::string out) {
+    if (IsUtf8Beyond7Bit(out)) out = "\xEF\xBB\xBF" + AnsiToUtf8(out);
+    return out;
+}
+} // namespace
+
 std::string WriteChangeList(const TStringListEx& sources, int& lines) {
     BeforeGrowth(TGrowth::ChangeList);
     // The names under which a load counted texts of other bytes: Apply writes the value over
@@ -167,10 +176,21 @@ std::string WriteChangeList(const TStringListEx& sources, int& lines) {
         out += CsvField(name) + "," + CsvField(v) + "\r\n";
         ++lines;
     }
-    // Bytes above 127 that happen to read as UTF-8 would be read back as such: that list goes
-    // out as UTF-8, marked, which the reader converts back byte for byte.
-    if (IsUtf8Beyond7Bit(out)) out = "\xEF\xBB\xBF" + AnsiToUtf8(out);
-    return out;
+    return InFileEncoding(std::move(out));
+}
+
+std::string WriteChangeList(const std::vector<std::pair<std::string, std::string>>& values,
+                            int& lines) {
+    BeforeGrowth(TGrowth::ChangeList);
+    std::string out = std::string(ChangeListHeader) + "\r\n";
+    lines = 0;
+    for (const auto& [name, value] : values) {
+        const std::string_view v = TrimControls(value);
+        if (v.empty()) continue;
+        out += CsvField(name) + "," + CsvField(v) + "\r\n";
+        ++lines;
+    }
+    return InFileEncoding(std::move(out));
 }
 
 TChangeListParse ReadChangeList(std::string_view bytes) {

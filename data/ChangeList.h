@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/EditHistory.h"
@@ -24,6 +25,10 @@ std::string CsvField(std::string_view text);
 // counted texts in other letter case under it. Bytes as stored, CR LF after every line, unless
 // they would read as UTF-8: then UTF-8 with its byte-order mark. lines gets the number of entries.
 std::string WriteChangeList(const TStringListEx& sources, int& lines);
+// The same file for (source text, value) pairs, in their order: a line for each value that is not
+// empty once trimmed.
+std::string WriteChangeList(const std::vector<std::pair<std::string, std::string>>& values,
+                            int& lines);
 
 struct TChangeLine {
     std::string Text, Value;

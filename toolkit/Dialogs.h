@@ -12,5 +12,7 @@ enum class TModalResult { mrNone, mrOk, mrCancel, mrYes, mrNo };
 void ShowMessage(const std::string& text);
 // Question icon; Yes, No and Cancel; Yes is the default; Esc and the close box give mrCancel.
 TModalResult MessageDlgConfirm(const std::string& text);
+// Yes (the default) and No: mrYes or mrNo.
+TModalResult MessageDlgYesNo(const std::string& text);
 
 } // namespace knv

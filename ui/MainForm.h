@@ -5,6 +5,7 @@
 
 #include "data/DeathList.h"
 #include "data/EditHistory.h"
+#include "data/RecoveryJournal.h"
 #include "data/StringListEx.h"
 #include "toolkit/Controls.h"
 #include "toolkit/StringGrid.h"
@@ -86,6 +87,12 @@ class TfrmMain : public TForm {
     TGridOrder GridOrder = TGridOrder::List;
     // What the Replace dialog last held; it opens with it again.
     TReplaceModel ReplaceModel;
+    // Every step's values written ahead to disk while data is open, in RecoveryFolder (the
+    // user's local application data; none when empty).
+    TRecoveryJournal Journal;
+    std::string RecoveryFolder;
+    // The journal's trouble has been told for the open data.
+    bool JournalWarned = false;
 
     // --- Handlers ---
     void formCreate(TControl* sender);
@@ -161,6 +168,13 @@ class TfrmMain : public TForm {
     void UpdateCommandMenus();
     // Undo (or Redo) of the last step, after the commit of an open editor.
     void RunHistory(bool undo);
+    // After a load: the data folder's journal taken, and values an earlier run left offered back.
+    void StartJournal();
+    void OfferRecovery(const TJournalRead& found, const TJournalOrigin& origin);
+    // A step kept by the history written to the journal (the values undo put back, for undo).
+    void JournalStep(const std::vector<TValueChange>& step, bool undo);
+    // Shown once for each open data.
+    void JournalWarning(const std::string& text);
     // A transform of the rows shown, as one undo step; the status tells the outcome.
     void TransformShownValues(const TTextTransform& transform, const std::string& command);
     // Shows the rows in this order (the View menu follows) and makes row 1 current.

@@ -1,5 +1,6 @@
 // The window's commands: creation, open, close, exit, window close, Apply Changes, Help, About.
 #include "data/RecordFile.h"
+#include "shell/RecoveryFolder.h"
 #include "toolkit/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
@@ -24,6 +25,7 @@ void TfrmMain::formCreate(TControl*) {
     SourceList.SetNameValueSeparator(ValueSeparator);
     DeathList.Clear();
     DataPath = "C:\\";
+    RecoveryFolder = RecoveryFolderPath();
     CloseData();
     Aborted = false;
     ResetGrid();
@@ -51,6 +53,8 @@ void TfrmMain::CloseData() {
     // Text still open in the cell editor goes with the data: stored now it would reach an emptied
     // list, and left open it would come back over the next data's first row.
     grdGrid.HideEditor();
+    // Whatever the answer was, the values have nowhere left to go.
+    Journal.Stop();
     {
         TBusyCursor busy;
         SourceList.Clear();
@@ -103,6 +107,7 @@ void TfrmMain::OpenData() {
     grdGrid.SetRow(1);
     grdGrid.SetCol(3);
     UpdateCommandMenus();
+    StartJournal();
 }
 
 void TfrmMain::ShowLoadedData() {
@@ -168,6 +173,8 @@ void TfrmMain::btnSaveClick(TControl*) {
         return;
     }
     StatusBar1.SetSimpleText("Changes Applied and Saved.  No further changes permitted.");
+    // The values are in DEATHS.DTA.NEW now.
+    Journal.Remove();
     SetGridEditable(false);
     btnSave.SetEnabled(false);
     History.Clear();

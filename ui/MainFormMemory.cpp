@@ -7,13 +7,15 @@ namespace knv {
 
 bool TfrmMain::StoreChanges(const TValueChanges& changes, const std::string& failure,
                             bool showValues) {
-    if (!WithinMemory([&] { History.Store(SourceList, changes); })) {
+    const std::vector<TValueChange>* step = nullptr;
+    if (!WithinMemory([&] { step = &History.Store(SourceList, changes); })) {
         // The cells may show what was typed: they show the values as they are.
         ShowValues(changes);
         modal_.ShowMessage(failure.empty() ? "Cannot store the new values: " + NotEnoughMemoryText()
                                            : failure);
         return false;
     }
+    JournalStep(*step, false);
     if (showValues) ShowValues(changes);
     UpdateEditMenu();
     return true;

@@ -85,7 +85,10 @@ void TfrmMain::RunHistory(bool undo) {
         TBusyCursor busy;
         done = WithinMemory(
             [&] { step = &(undo ? History.Undo(SourceList) : History.Redo(SourceList)); });
-        if (done) ShowValues(*step);
+        if (done) {
+            JournalStep(*step, undo);
+            ShowValues(*step);
+        }
     }
     if (!done) {
         modal_.ShowMessage(std::string(undo ? "Cannot undo: " : "Cannot redo: ") +

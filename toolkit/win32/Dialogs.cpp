@@ -69,4 +69,10 @@ TModalResult MessageDlgConfirm(const std::string& text) {
     }
 }
 
+TModalResult MessageDlgYesNo(const std::string& text) {
+    return CentredBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES
+               ? TModalResult::mrYes
+               : TModalResult::mrNo;
+}
+
 } // namespace knv

@@ -124,6 +124,18 @@ TModalResult ScriptedModal::Confirm(const std::string& text) {
     return a;
 }
 
+TModalResult ScriptedModal::AskYesNo(const std::string& text) {
+    questions.push_back(text);
+    if (log) log->push_back("yes/no");
+    if (answers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text;
+        return TModalResult::mrNo;
+    }
+    TModalResult a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
 bool ScriptedModal::BrowseForFolder(TfrmMain&, const std::string& title, const std::string& initial,
                                     std::string& result) {
     pickerTitles.push_back(title);
@@ -222,6 +234,9 @@ FormSetup::FormSetup() {
     form.StatusBar1.Peer = &status;
     Screen.OnCursorChange = [this](TCursor c) { cursors.push_back(c); };
     form.DoCreate();
+    // Each window keeps its recovery journals in a folder of its test's own.
+    form.RecoveryFolder = (dir.Path() / "Recovery").string() +
+                          static_cast<char>(std::filesystem::path::preferred_separator);
 }
 
 FormSetup::~FormSetup() {

@@ -68,6 +68,8 @@ struct ScriptedModal : knv::TModalSeam {
 
     void ShowMessage(const std::string& text) override;
     knv::TModalResult Confirm(const std::string& text) override;
+    // Answered from the same queue as Confirm, noted as "yes/no".
+    knv::TModalResult AskYesNo(const std::string& text) override;
     bool BrowseForFolder(knv::TfrmMain& owner, const std::string& title, const std::string& initial,
                          std::string& result) override;
     std::string ShellOpen(const std::string& fileName, const std::string& program,

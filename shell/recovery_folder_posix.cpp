@@ -1,0 +1,18 @@
+// The recovery folder on POSIX systems: the XDG data folder.
+#include <cstdlib>
+
+#include "shell/RecoveryFolder.h"
+
+namespace knv {
+
+std::string RecoveryFolderPath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.local/share";
+    if (base.empty()) return base;
+    return base + "/KNVUtil/Recovery/";
+}
+
+} // namespace knv

@@ -1,0 +1,27 @@
+// The recovery folder on Windows: the known folder LocalAppData, in the ANSI code page.
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include "shell/RecoveryFolder.h"
+
+namespace knv {
+
+std::string RecoveryFolderPath() {
+    PWSTR wide = nullptr;
+    std::string path;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &wide))) {
+        const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+        if (n > 1) {
+            path.resize(static_cast<std::size_t>(n));
+            WideCharToMultiByte(CP_ACP, 0, wide, -1, path.data(), n, nullptr, nullptr);
+            path.resize(static_cast<std::size_t>(n - 1));
+        }
+    }
+    CoTaskMemFree(wide);
+    if (path.empty()) return path;
+    if (path.back() != '\\') path += '\\';
+    return path + "KNVUtil\\Recovery\\";
+}
+
+} // namespace knv

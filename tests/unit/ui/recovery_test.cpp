@@ -1,0 +1,262 @@
+// The recovery journal in the window: values survive a window that ends without closing (as a
+// crash ends it), are offered back on the next Open of the folder, and the journal goes away
+// when the values have nowhere left to go; a journal held by another window is left alone, and
+// trouble writing it is told once while the steps go on.
+#include <fstream>
+#include <regex>
+
+#include "UiFixture.h"
+#include "data/ChangeList.h"
+
+using namespace knv;
+using namespace knvtest;
+
+namespace {
+
+std::vector<Rec> Fixture() {
+    return {Rec::Source("Census 1900", 1), Rec::Source("Bible", 2), Rec::Source("CENSUS 1900", 3),
+            Rec::Source("Jones", 4), Rec::NoSource(5), Rec::Source("Smith", 6)};
+}
+
+// A data folder and a recovery folder that outlive the windows opened on them.
+struct Folders {
+    TempDir data, recovery;
+    Folders() { data.WriteDeaths(Fixture()); }
+    std::string RecoveryFolder() const {
+        return recovery.Path().string() +
+               static_cast<char>(std::filesystem::path::preferred_separator);
+    }
+    std::string JournalPath() const { return RecoveryFolder() + JournalFileName(data.DataPath()); }
+    bool JournalExists() const { return std::filesystem::exists(JournalPath()); }
+    std::vector<std::string> Recovered() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(recovery.Path()))
+            if (e.path().filename().string().rfind("Recovered-", 0) == 0)
+                names.push_back(e.path().string());
+        return names;
+    }
+};
+
+// A window on the folders; dropped without Close or Exit, it ends as a crash would.
+struct Window : FormSetup {
+    explicit Window(const Folders& f, std::deque<TModalResult> answers = {}) {
+        form.RecoveryFolder = f.RecoveryFolder();
+        modal.answers = std::move(answers);
+        Open(f.data.DataPath());
+    }
+    std::string ValueOf(const std::string& name) const {
+        const int i = form.SourceList.FindName(name);
+        return i < 0 ? "<none>" : form.SourceList.EntryValue(i);
+    }
+};
+
+const std::regex Question(
+    "2 new values typed on .+ were not saved\\.  Do you want to restore them\\?");
+
+TEST(Recovery, ValuesOfAWindowThatDidNotCloseAreRestoredOnYes) {
+    Folders f;
+    std::vector<std::string> before;
+    {
+        Window a(f);
+        a.form.StoreNewValue("Census 1900", "Census of 1900");
+        a.form.StoreNewValue("Bible", "Family Bible");
+        a.form.StoreNewValue("Jones", "Jones papers");
+        a.form.mniEditUndo.Click(); // Jones back to no value
+        a.form.mniEditUndo.Click(); // Bible too
+        a.form.mniEditRedo.Click(); // Bible again
+        before = a.Values();
+        EXPECT_TRUE(a.modal.messages.empty());
+    }
+    ASSERT_TRUE(f.JournalExists());
+    Window b(f, {TModalResult::mrYes});
+    ASSERT_EQ(b.modal.questions.size(), 1u);
+    EXPECT_TRUE(std::regex_match(b.modal.questions[0], Question)) << b.modal.questions[0];
+    EXPECT_EQ(b.Values(), before);
+    EXPECT_EQ(b.Status(), "2 New Values Restored.");
+}
+
+struct Case {
+    const char* what;
+    bool changeFile;       // DEATHS.DTA rewritten between the two windows
+    TModalResult answer;
+};
+
+// The second window asks, then does what the answer says.
+TEST(Recovery, TheQuestionAndEachAnswer) {
+    for (const Case c : {Case{"yes", false, TModalResult::mrYes},
+                         Case{"yes, file changed", true, TModalResult::mrYes},
+                         Case{"no", false, TModalResult::mrNo}}) {
+        SCOPED_TRACE(c.what);
+        Folders f;
+        std::vector<std::string> typed;
+        {
+            Window a(f);
+            a.form.StoreNewValue("Census 1900", "Census of 1900");
+            a.form.StoreNewValue("Bible", "Family Bible");
+            typed = a.Values();
+        }
+        if (c.changeFile) {
+            std::vector<Rec> recs = Fixture();
+            recs[1] = Rec::Source("Bible of the family", 2); // "Bible" is no longer there
+            f.data.WriteDeaths(recs);
+        }
+        FormSetup b;
+        b.form.RecoveryFolder = f.RecoveryFolder();
+        b.modal.answers.push_back(c.answer);
+        b.Open(f.data.DataPath());
+        ASSERT_EQ(b.modal.questions.size(), 1u);
+        const std::string& q = b.modal.questions[0];
+        const std::string changed = "\r\nDEATHS.DTA has changed since then.";
+        const bool saysChanged = q.size() > changed.size() && q.ends_with(changed);
+        EXPECT_EQ(saysChanged, c.changeFile) << q;
+        EXPECT_TRUE(std::regex_match(saysChanged ? q.substr(0, q.size() - changed.size()) : q,
+                                     Question))
+            << q;
+        EXPECT_TRUE(b.modal.messages.empty());
+        if (c.answer == TModalResult::mrYes) {
+            EXPECT_EQ(b.Status(), c.changeFile ? "1 New Values Restored, 1 Not Found."
+                                               : "2 New Values Restored.");
+            const int census = b.form.SourceList.FindName("Census 1900");
+            EXPECT_EQ(b.form.SourceList.EntryValue(census), Pad60("Census of 1900"));
+            if (!c.changeFile) {
+                EXPECT_EQ(b.Values(), typed);
+            }
+            // Restored as one step, and the journal goes on with it.
+            EXPECT_TRUE(b.form.mniEditUndo.Enabled);
+            EXPECT_TRUE(f.JournalExists());
+            b.form.mniEditUndo.Click();
+            EXPECT_EQ(b.form.SourceList.EntryValue(census), "");
+            EXPECT_TRUE(f.Recovered().empty());
+        } else {
+            const std::vector<std::string> kept = f.Recovered();
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(b.Status(), "Unrestored values kept in " + kept[0] + ".");
+            std::ifstream in(kept[0], std::ios::binary);
+            const std::string csv((std::istreambuf_iterator<char>(in)), {});
+            const TChangeListParse parsed = ReadChangeList(csv);
+            ASSERT_TRUE(parsed.Ok());
+            ASSERT_EQ(parsed.Lines.size(), 2u);
+            EXPECT_EQ(parsed.Lines[0].Text, "Census 1900");
+            EXPECT_EQ(parsed.Lines[0].Value, "Census of 1900");
+            EXPECT_EQ(parsed.Lines[1].Text, "Bible");
+            EXPECT_EQ(parsed.Lines[1].Value, "Family Bible");
+            for (const std::string& v : b.Values())
+                EXPECT_EQ(v, "");
+            EXPECT_FALSE(b.form.mniEditUndo.Enabled);
+            EXPECT_FALSE(f.JournalExists());
+        }
+    }
+}
+
+// Close, Exit and Apply end the journal: the next Open asks nothing.
+TEST(Recovery, TheJournalGoesWhenTheValuesHaveNowhereToGo) {
+    struct End {
+        const char* what;
+        std::function<void(Window&)> run;
+    };
+    const std::vector<End> ends = {
+        {"close, unsaved edits dropped",
+         [](Window& w) {
+             w.modal.answers.push_back(TModalResult::mrNo);
+             w.form.mniFileClose.Click();
+         }},
+        {"close with everything undone",
+         [](Window& w) {
+             w.form.mniEditUndo.Click();
+             w.form.mniFileClose.Click();
+         }},
+        {"apply", [](Window& w) { w.form.btnSave.Click(); }},
+        {"exit, saved",
+         [](Window& w) {
+             w.modal.answers.push_back(TModalResult::mrYes);
+             w.form.mniFileExit.Click();
+         }},
+    };
+    for (const End& e : ends) {
+        SCOPED_TRACE(e.what);
+        Folders f;
+        {
+            Window a(f);
+            a.form.StoreNewValue("Bible", "Family Bible");
+            ASSERT_TRUE(f.JournalExists());
+            e.run(a);
+            EXPECT_FALSE(f.JournalExists());
+        }
+        Window b(f);
+        EXPECT_TRUE(b.modal.questions.empty());
+    }
+}
+
+// Cancel keeps the data open, and with it the journal.
+TEST(Recovery, CancelKeepsTheJournal) {
+    Folders f;
+    Window a(f);
+    a.form.StoreNewValue("Bible", "Family Bible");
+    a.modal.answers.push_back(TModalResult::mrCancel);
+    a.form.mniFileClose.Click();
+    EXPECT_TRUE(f.JournalExists());
+}
+
+TEST(Recovery, AJournalHeldByAnotherWindowIsLeftAlone) {
+    Folders f;
+    Window a(f);
+    a.form.StoreNewValue("Bible", "Family Bible");
+    const auto size = std::filesystem::file_size(f.JournalPath());
+    Window b(f);
+    EXPECT_TRUE(b.modal.questions.empty());
+    ASSERT_EQ(b.modal.messages.size(), 1u);
+    EXPECT_EQ(b.modal.messages[0], "Another KNVUtil has this folder open.  New values typed here "
+                                   "are not protected against a crash.");
+    b.form.StoreNewValue("Jones", "Jones papers");
+    b.form.StoreNewValue("Smith", "Smith papers");
+    EXPECT_EQ(b.modal.messages.size(), 1u);
+    EXPECT_EQ(b.ValueOf("Smith"), Pad60("Smith papers"));
+    EXPECT_EQ(std::filesystem::file_size(f.JournalPath()), size);
+}
+
+TEST(Recovery, AnUnreadableJournalIsSetAside) {
+    Folders f;
+    std::filesystem::create_directories(f.recovery.Path());
+    {
+        std::ofstream out(f.JournalPath(), std::ios::binary);
+        out << "not a journal";
+    }
+    Window b(f);
+    EXPECT_TRUE(b.modal.questions.empty());
+    EXPECT_TRUE(b.modal.messages.empty());
+    EXPECT_EQ(b.Status(), "4 Sources Displayed.");
+    EXPECT_TRUE(std::filesystem::exists(f.JournalPath() + ".damaged"));
+}
+
+// A journal that cannot be written: each step still happens, and the user is told once.
+TEST(Recovery, AJournalThatCannotBeWrittenIsToldOnce) {
+    struct TFull : TFileFaults {
+        std::string path;
+        int Before(TFileOp op, const std::string& p, std::size_t& n) override {
+            if (op == TFileOp::Write && p.rfind(path, 0) == 0) n = 0;
+            return 0;
+        }
+    } full;
+    Folders f;
+    full.path = f.JournalPath();
+    Window a(f);
+    TFileFaults* previous = SetFileFaults(&full);
+    a.form.StoreNewValue("Bible", "Family Bible");
+    a.form.StoreNewValue("Jones", "Jones papers");
+    a.form.mniEditUndo.Click();
+    SetFileFaults(previous);
+    ASSERT_EQ(a.modal.messages.size(), 1u);
+    EXPECT_EQ(a.modal.messages[0].rfind("New values typed here are not protected against a crash: ",
+                                        0),
+              0u)
+        << a.modal.messages[0];
+    EXPECT_EQ(a.ValueOf("Bible"), Pad60("Family Bible"));
+    EXPECT_EQ(a.ValueOf("Jones"), "");
+    // Once the disk takes writes again, the next step writes every value.
+    a.form.StoreNewValue("Smith", "Smith papers");
+    std::ifstream in(f.JournalPath(), std::ios::binary);
+    const TJournalRead r = ReadJournal(std::string((std::istreambuf_iterator<char>(in)), {}));
+    EXPECT_EQ(r.Values.Count(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// The recovery journal of the open data: every step's values written ahead to disk before the
+// window shows them, offered back after a load when an earlier run did not end cleanly, and
+// removed when the values have nowhere left to go.
+#include "data/ChangeList.h"
+#include "data/RecordFile.h"
+#include "toolkit/Clock.h"
+#include "toolkit/FileAccess.h"
+#include "toolkit/Memory.h"
+#include "ui/MainForm.h"
+
+namespace knv {
+
+namespace {
+const char* const kNotProtected = "New values typed here are not protected against a crash: ";
+const char* const kHeldElsewhere =
+    "Another KNVUtil has this folder open.  New values typed here are not protected against a "
+    "crash.";
+std::string SystemText(int code) {
+    return std::to_string(code) + ":" + SysErrorMessage(code);
+}
+} // namespace
+
+void TfrmMain::JournalWarning(const std::string& text) {
+    if (JournalWarned) return;
+    JournalWarned = true;
+    modal_.ShowMessage(text);
+}
+
+void TfrmMain::StartJournal() {
+    JournalWarned = false;
+    if (RecoveryFolder.empty()) return;
+    TJournalOrigin origin;
+    origin.Folder = DataPath;
+    FileStamp(DataPath + DeathFileName, origin.FileSize, origin.FileTime);
+    const std::string path = RecoveryFolder + JournalFileName(DataPath);
+    TJournalRead found;
+    int error = 0;
+    switch (Journal.Start(path, origin, found, error)) {
+    case TRecoveryJournal::TStart::Held:
+        JournalWarning(kHeldElsewhere);
+        break;
+    case TRecoveryJournal::TStart::Failed:
+        JournalWarning(kNotProtected + SystemText(error) + "\r\n" + path);
+        break;
+    case TRecoveryJournal::TStart::Found:
+        OfferRecovery(found, origin);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::OfferRecovery(const TJournalRead& found, const TJournalOrigin& origin) {
+    std::string question = std::to_string(found.Values.Count()) + " new values typed on " +
+                           ClockText(found.LastTime) +
+                           " were not saved.  Do you want to restore them?";
+    if (found.Origin.FileSize != origin.FileSize || found.Origin.FileTime != origin.FileTime)
+        question += "\r\nDEATHS.DTA has changed since then.";
+    if (modal_.AskYesNo(question) == TModalResult::mrYes) {
+        // The journal goes on with these values; the step that stores them writes them again.
+        Journal.Keep(found.Values);
+        std::vector<TChangeLine> lines;
+        for (const auto& [name, value] : found.Values.Entries())
+            if (!value.empty()) lines.push_back({name, value, 0});
+        TValueChanges changes;
+        TImportResult result;
+        if (!WithinMemory([&] { result = knv::ImportChanges(SourceList, lines, changes); })) {
+            modal_.ShowMessage("Cannot store the new values: " + NotEnoughMemoryText());
+            return;
+        }
+        if (!StoreChanges(changes)) return;
+        std::string status = std::to_string(result.Imported) + " New Values Restored";
+        if (!result.NotFound.empty())
+            status += ", " + std::to_string(result.NotFound.size()) + " Not Found";
+        StatusBar1.SetSimpleText(status + ".");
+        return;
+    }
+    // Kept as a change list before the journal goes, so that a wrong answer loses nothing.
+    const std::string path = RecoveryFolder + "Recovered-" + ClockStamp(ClockNow()) + ".csv";
+    std::string message, bytes;
+    int lines = 0;
+    if (!WithinMemory([&] { bytes = WriteChangeList(found.Values.Entries(), lines); })) {
+        message = "Cannot write file: " + NotEnoughMemoryText() + "\r\n" + path;
+    } else if (SaveTextFile(path, bytes, message)) {
+        Journal.Remove();
+        StatusBar1.SetSimpleText("Unrestored values kept in " + path + ".");
+        return;
+    }
+    modal_.ShowMessage(message);
+    Journal.Keep(found.Values);
+}
+
+void TfrmMain::JournalStep(const std::vector<TValueChange>& step, bool undo) {
+    if (step.empty() || !Journal.Active()) return;
+    int error = 0;
+    bool written = false;
+    const bool enough = WithinMemory([&] {
+        std::vector<std::string> names;
+        names.reserve(step.size());
+        std::vector<TJournalPair> values;
+        values.reserve(step.size());
+        for (const TValueChange& c : step)
+            names.push_back(SourceList.EntryName(c.Entry));
+        for (std::size_t k = 0; k < step.size(); ++k)
+            values.emplace_back(names[k], undo ? step[k].Before : step[k].After);
+        written = Journal.Write(ClockNow(), values, error);
+    });
+    if (!enough)
+        JournalWarning(kNotProtected + NotEnoughMemoryText());
+    else if (!written)
+        JournalWarning(kNotProtected + SystemText(error) + "\r\n" + Journal.Path());
+}
+
+} // namespace knv
