@@ -1,6 +1,6 @@
 // The window's commands: creation, open, close, exit, window close, Apply Changes, Help, About.
 #include "data/RecordFile.h"
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
 
