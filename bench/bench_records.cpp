@@ -18,7 +18,7 @@
 #include "BenchSupport.h"
 #include "DeathFileGen.h"
 #include "data/RecordFile.h"
-#include "toolkit/FileAccess.h"
+#include "system/FileAccess.h"
 
 namespace fs = std::filesystem;
 using namespace knv;

@@ -3,8 +3,8 @@
 #include "data/BulkEdits.h"
 
 #include "data/SourceEdits.h"
-#include "toolkit/CharClass.h"
-#include "toolkit/Trim.h"
+#include "system/CharClass.h"
+#include "system/Trim.h"
 
 #include <array>
 #include <utility>

@@ -3,9 +3,9 @@
 #include "data/ChangeList.h"
 
 #include "data/SourceEdits.h"
-#include "toolkit/CodePage.h"
-#include "toolkit/FileAccess.h"
-#include "toolkit/Memory.h"
+#include "system/CodePage.h"
+#include "system/FileAccess.h"
+#include "system/Memory.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/DeathRecord.h"
-#include "toolkit/TouchedMemory.h"
+#include "system/TouchedMemory.h"
 
 namespace knv {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "toolkit/Memory.h"
-#include "toolkit/Trim.h"
+#include "system/Memory.h"
+#include "system/Trim.h"
 
 namespace knv {
 

@@ -1,7 +1,7 @@
 // The exact-text table of a load: an open-addressed table of 8-byte slots naming 64-byte keys.
 #include "data/ExactTexts.h"
 
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -12,7 +12,7 @@
 #include "data/LocaleGroups.h"
 #include "data/SourceKey.h"
 #include "data/StringListEx.h"
-#include "toolkit/TouchedMemory.h"
+#include "system/TouchedMemory.h"
 
 namespace knv {
 

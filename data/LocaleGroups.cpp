@@ -23,10 +23,10 @@
 #include <string>
 #include <thread>
 
-#include "toolkit/Collation.h"
-#include "toolkit/Memory.h"
-#include "toolkit/TouchedMemory.h"
-#include "toolkit/WorkThreads.h"
+#include "system/Collation.h"
+#include "system/Memory.h"
+#include "system/TouchedMemory.h"
+#include "system/WorkThreads.h"
 
 namespace knv {
 

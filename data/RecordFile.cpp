@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "data/ExactTexts.h"
-#include "toolkit/FileAccess.h"
-#include "toolkit/Memory.h"
+#include "system/FileAccess.h"
+#include "system/Memory.h"
 
 namespace knv {
 

@@ -7,7 +7,7 @@
 
 #include "data/DeathList.h"
 #include "data/StringListEx.h"
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 
 namespace knv {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "data/SourceEdits.h"
-#include "toolkit/CharClass.h"
-#include "toolkit/Trim.h"
+#include "system/CharClass.h"
+#include "system/Trim.h"
 
 namespace knv {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "toolkit/FileAccess.h"
+#include "system/FileAccess.h"
 
 namespace knv {
 

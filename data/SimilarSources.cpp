@@ -12,8 +12,8 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "toolkit/Letters.h"
-#include "toolkit/Memory.h"
+#include "system/Letters.h"
+#include "system/Memory.h"
 
 namespace knv {
 

@@ -1,7 +1,7 @@
 // Similar sources: groups of source texts that probably name one source, by one of three methods.
 //
 // Words are runs of letters and runs of digits; a letter is what the code page's character is
-// to the system (toolkit/Letters.h), folded to its small form without accents, so 'M\xFCller'
+// to the system (system/Letters.h), folded to its small form without accents, so 'M\xFCller'
 // and 'Muller' are one word; every other byte (blanks, punctuation, control characters)
 // separates words. Digits are '0' to '9'. Numbers name a source: two texts whose digit runs,
 // in order, differ are never in one group, whatever the method. A text with no letter and no

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "data/SourceKey.h"
-#include "toolkit/Collation.h"
-#include "toolkit/Memory.h"
-#include "toolkit/WorkThreads.h"
+#include "system/Collation.h"
+#include "system/Memory.h"
+#include "system/WorkThreads.h"
 
 namespace knv {
 

@@ -2,7 +2,7 @@
 // set value to the records in memory. Data-only; the window passes its two lists in.
 #pragma once
 
-#include "toolkit/Trim.h"
+#include "system/Trim.h"
 
 #include <cstddef>
 #include <cstdint>

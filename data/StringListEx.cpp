@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "data/LocaleGroups.h"
-#include "toolkit/Collation.h"
-#include "toolkit/Memory.h"
+#include "system/Collation.h"
+#include "system/Memory.h"
 
 namespace knv {
 

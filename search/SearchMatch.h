@@ -2,7 +2,7 @@
 // Stateless; text is single-byte and every byte is a character (NUL included).
 #pragma once
 
-#include "toolkit/Trim.h"
+#include "system/Trim.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // The picker's arithmetic and path handling, apart from the shell.
 #include "shell/FolderPicker.h"
 
-#include "toolkit/Trim.h"
+#include "system/Trim.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "toolkit/Collation.h"
+#include "system/Collation.h"
 
 namespace knv {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/TouchedMemory.h"
+#include "system/TouchedMemory.h"
 
 namespace knv {
 
@@ -87,7 +87,7 @@ class TStringList {
     void ReplaceText(int i, std::string text, std::int32_t nameLength);
     void Sort();
 
-    // A list of many entries gets the pages of its block together (toolkit/TouchedMemory.h).
+    // A list of many entries gets the pages of its block together (system/TouchedMemory.h).
     std::vector<TEntry, TTouchedAllocator<TEntry>> items_;
 
   private:

@@ -1,7 +1,7 @@
 // Commands on many rows at once: Replace, Trim and Collapse Blanks and Change Case on the rows
 // the grid shows, and the order of the rows (View menu, column headings).
 #include "data/BulkEdits.h"
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
 

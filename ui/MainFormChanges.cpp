@@ -1,7 +1,7 @@
 // Change lists: Export Changes writes the unsaved new values to a CSV file, Import Changes
 // stores the values of such a file as if they were typed into their rows.
 #include "data/ChangeList.h"
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
 

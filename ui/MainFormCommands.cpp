@@ -1,7 +1,7 @@
 // The window's commands: creation, open, close, exit, window close, Apply Changes, Help, About.
 #include "data/RecordFile.h"
 #include "shell/RecoveryFolder.h"
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
 

@@ -2,7 +2,7 @@
 // work; here the outcome becomes Aborted and the messages the user sees.
 #include "data/RecordFile.h"
 #include "data/SourceEdits.h"
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 #include "ui/MainForm.h"
 
 namespace knv {

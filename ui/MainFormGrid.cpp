@@ -1,6 +1,6 @@
 // The source grid: rebuild, cell commits and the window's Home and End keys.
 #include "data/SourceEdits.h"
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
 

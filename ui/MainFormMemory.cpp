@@ -1,6 +1,6 @@
 // The one way the window changes new values: all of a command's values stored as one undo step,
 // or none when memory runs out.
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 #include "ui/MainForm.h"
 
 namespace knv {

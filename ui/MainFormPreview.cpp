@@ -1,7 +1,7 @@
 // File / Preview Changes: what Apply Changes would write, entry by entry, shown before it runs;
 // the dialog's Apply Changes is the window's own.
 #include "data/SourceEdits.h"
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
 #include "ui/PreviewModel.h"

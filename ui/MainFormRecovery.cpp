@@ -3,9 +3,9 @@
 // removed when the values have nowhere left to go.
 #include "data/ChangeList.h"
 #include "data/RecordFile.h"
-#include "toolkit/Clock.h"
-#include "toolkit/FileAccess.h"
-#include "toolkit/Memory.h"
+#include "system/Clock.h"
+#include "system/FileAccess.h"
+#include "system/Memory.h"
 #include "ui/MainForm.h"
 
 namespace knv {

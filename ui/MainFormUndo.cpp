@@ -1,6 +1,6 @@
 // Undo and redo of the steps that changed new values, and the commit of an open cell editor
 // that every command on the values runs first.
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "data/SourceEdits.h"
-#include "toolkit/Trim.h"
+#include "system/Trim.h"
 
 namespace knv {
 

@@ -7,7 +7,7 @@
 #include "data/ChangeList.h"
 #include "data/EditHistory.h"
 #include "data/SourceEdits.h"
-#include "toolkit/Trim.h"
+#include "system/Trim.h"
 
 #include <cstdint>
 #include <cstdio>

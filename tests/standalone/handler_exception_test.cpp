@@ -3,8 +3,8 @@
 // lives on and the window keeps working. Exit code 0 when every case passes.
 #include "toolkit/Application.h"
 #include "toolkit/Controls.h"
-#include "toolkit/FileAccess.h"
-#include "toolkit/Memory.h"
+#include "system/FileAccess.h"
+#include "system/Memory.h"
 #include "toolkit/StringGrid.h"
 #include "toolkit/StringList.h"
 #include "toolkit/win32/GridWindow.h"

@@ -2,8 +2,8 @@
 #include "toolkit/win32/Guard.h"
 
 #include "toolkit/Dialogs.h"
-#include "toolkit/FileAccess.h"
-#include "toolkit/Memory.h"
+#include "system/FileAccess.h"
+#include "system/Memory.h"
 
 #include <new>
 #include <stdexcept>

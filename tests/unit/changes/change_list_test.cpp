@@ -11,7 +11,7 @@
 
 #include "data/ChangeList.h"
 #include "tests/unit/edits/EditsFixture.h"
-#include "toolkit/FileAccess.h"
+#include "system/FileAccess.h"
 
 using namespace knv;
 using namespace knv::test;

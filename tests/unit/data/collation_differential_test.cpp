@@ -20,7 +20,7 @@
 #include "data/LocaleGroups.h"
 #include "data/RecordFile.h"
 #include "data/StringListEx.h"
-#include "toolkit/Collation.h"
+#include "system/Collation.h"
 
 namespace knv {
 namespace {

@@ -25,7 +25,7 @@
 #include "LoadPaths.h"
 #include "data/ExactTexts.h"
 #include "data/RecordFile.h"
-#include "toolkit/FileAccess.h"
+#include "system/FileAccess.h"
 
 namespace knv {
 namespace {

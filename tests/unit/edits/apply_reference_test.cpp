@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tests/unit/edits/EditsFixture.h"
-#include "toolkit/Collation.h"
-#include "toolkit/WorkThreads.h"
+#include "system/Collation.h"
+#include "system/WorkThreads.h"
 
 using namespace knv;
 using namespace knv::test;

@@ -9,7 +9,7 @@
 
 #include "EditsFixture.h"
 #include "data/BulkEdits.h"
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 
 using namespace knv;
 using namespace knv::test;

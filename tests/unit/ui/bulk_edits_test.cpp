@@ -1,7 +1,7 @@
 // Commands on the values with text still open in the cell editor: each commits it first, as a
 // move to another cell would, and only then runs.
 #include "UiFixture.h"
-#include "toolkit/Trim.h"
+#include "system/Trim.h"
 
 #include <functional>
 

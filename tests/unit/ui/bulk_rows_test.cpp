@@ -2,7 +2,7 @@
 // handlers: only the rows shown change, one undo step each, an open editor is committed first;
 // sorting moves only the grid's rows.
 #include "UiFixture.h"
-#include "toolkit/Trim.h"
+#include "system/Trim.h"
 
 #include <functional>
 #include <map>

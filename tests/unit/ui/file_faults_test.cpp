@@ -3,7 +3,7 @@
 #include "UiFixture.h"
 
 #include "data/RecordFile.h"
-#include "toolkit/FileAccess.h"
+#include "system/FileAccess.h"
 
 #include <cstring>
 

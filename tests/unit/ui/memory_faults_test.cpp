@@ -4,8 +4,8 @@
 #include "UiFixture.h"
 
 #include "data/RecordFile.h"
-#include "toolkit/FileAccess.h"
-#include "toolkit/Memory.h"
+#include "system/FileAccess.h"
+#include "system/Memory.h"
 #include "ui/SimilarModel.h"
 
 #include <atomic>

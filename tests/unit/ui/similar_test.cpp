@@ -2,7 +2,7 @@
 // the target rules, Merge Selected (ticked groups only, one undo step, the grid and the status
 // follow), what Apply then writes, the saved condition, and a grouping that runs out of memory.
 #include "UiFixture.h"
-#include "toolkit/Trim.h"
+#include "system/Trim.h"
 
 #include <new>
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "toolkit/Collation.h"
+#include "system/Collation.h"
 
 namespace knv {
 

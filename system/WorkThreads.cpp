@@ -1,7 +1,7 @@
 // Starting, sharing out and joining the work threads.
-#include "toolkit/WorkThreads.h"
+#include "system/WorkThreads.h"
 
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 
 #include <algorithm>
 #include <atomic>

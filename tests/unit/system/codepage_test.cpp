@@ -1,8 +1,8 @@
 // The comparison reads the bytes in the system's ANSI code page (1252 under Wine here) for any
 // user locale: bytes that are one letter in two cases only in the locale's own code page stay
 // different texts with different sort keys; for U.S. English nothing changes.
-#include "toolkit/Collation.h"
-#include "toolkit/CollationInLocale_win.h"
+#include "system/Collation.h"
+#include "system/CollationInLocale_win.h"
 #include "toolkit/win32/CodePageNotice.h"
 
 #include <gtest/gtest.h>

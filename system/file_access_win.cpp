@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "toolkit/FileAccess.h"
+#include "system/FileAccess.h"
 
 namespace knv {
 

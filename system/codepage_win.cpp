@@ -1,6 +1,6 @@
 // UTF-8 to the system's ANSI code page through the wide-character functions; a character the
 // code page lacks is refused rather than replaced by a look-alike or a question mark.
-#include "toolkit/CodePage.h"
+#include "system/CodePage.h"
 
 #include <windows.h>
 

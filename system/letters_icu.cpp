@@ -1,6 +1,6 @@
 // The letters of a code page through ICU: its converter for "windows-<code page>", the
 // Alphabetic property, simple case folding and the canonical decomposition.
-#include "toolkit/Letters.h"
+#include "system/Letters.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>

@@ -1,4 +1,4 @@
-#include "toolkit/Letters.h"
+#include "system/Letters.h"
 
 namespace knv {
 

@@ -1,7 +1,7 @@
 // A byte of Windows-1252, the code page the native build works in, widened by ICU's converter
 // and judged by ICU's character properties and simple case mappings; narrowed back only where
 // the result is one byte that widens to the same character.
-#include "toolkit/CharClass.h"
+#include "system/CharClass.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>

@@ -1,10 +1,10 @@
 // The process-wide allocation seam and the out-of-memory text; without installed faults every
 // allocation goes through.
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 
 #include <atomic>
 
-#include "toolkit/FileAccess.h"
+#include "system/FileAccess.h"
 
 namespace knv {
 

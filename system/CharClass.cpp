@@ -1,8 +1,8 @@
 // The table is filled from the platform's answers for each byte; which letters are one with case
 // ignored comes from the list's own comparison, through its sort keys.
-#include "toolkit/CharClass.h"
+#include "system/CharClass.h"
 
-#include "toolkit/Collation.h"
+#include "system/Collation.h"
 
 #include <map>
 #include <string>

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 
 namespace knv {
 

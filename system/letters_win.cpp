@@ -1,7 +1,7 @@
 // The letters of a code page through the system: each byte widened with MultiByteToWideChar,
 // C1_ALPHA for a letter, LCMapStringW for the small letter and FoldStringW(MAP_COMPOSITE) for
 // the decomposition, whose non-spacing marks (C3_NONSPACING) are dropped.
-#include "toolkit/Letters.h"
+#include "system/Letters.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // The wall clock on POSIX systems: nanoseconds since 1970, shown through the C locale's formats.
 #include <time.h>
 
-#include "toolkit/Clock.h"
+#include "system/Clock.h"
 
 namespace knv {
 

@@ -1,5 +1,5 @@
 // Touching the pages of a fresh block on several threads.
-#include "toolkit/TouchedMemory.h"
+#include "system/TouchedMemory.h"
 
 #include <algorithm>
 #include <atomic>

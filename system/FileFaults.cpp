@@ -1,5 +1,5 @@
 // The process-wide test seam of file access; without installed faults every call goes through.
-#include "toolkit/FileAccess.h"
+#include "system/FileAccess.h"
 
 namespace knv {
 

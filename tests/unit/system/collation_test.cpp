@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "toolkit/Collation.h"
+#include "system/Collation.h"
 
 namespace knv {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "toolkit/Clock.h"
+#include "system/Clock.h"
 
 namespace knv {
 

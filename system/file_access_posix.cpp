@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "toolkit/FileAccess.h"
+#include "system/FileAccess.h"
 
 namespace knv {
 

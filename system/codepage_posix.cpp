@@ -1,5 +1,5 @@
 // UTF-8 to Windows-1252, the code page the native build works in (as its collation does).
-#include "toolkit/CodePage.h"
+#include "system/CodePage.h"
 
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 // functions for the user's default locale: the "A" functions would read them in the code page of
 // the user's regional format, which on a Western system set to Polish or Greek makes different
 // letters one. NORM_IGNORECASE unless case counts.
-#include "toolkit/CollationInLocale_win.h"
+#include "system/CollationInLocale_win.h"
 
-#include "toolkit/Collation.h"
+#include "system/Collation.h"
 
 #include <algorithm>
 #include <array>

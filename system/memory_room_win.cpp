@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 
 namespace knv {
 

@@ -11,7 +11,7 @@
 #include <new>
 #include <type_traits>
 
-#include "toolkit/WorkThreads.h"
+#include "system/WorkThreads.h"
 
 namespace knv {
 

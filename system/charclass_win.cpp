@@ -1,7 +1,7 @@
 // A byte of the ANSI code page widened to UTF-16 and judged by the system: its character type
 // and its case mapping for the user's locale, narrowed back only where the result is one byte
 // that widens to the same character.
-#include "toolkit/CharClass.h"
+#include "system/CharClass.h"
 
 #include <windows.h>
 
