@@ -179,8 +179,8 @@ std::string WriteChangeList(const TStringListEx& sources, int& lines) {
     return InFileEncoding(std::move(out));
 }
 
-std::string WriteChangeList(const std::vector<std::pair<std::string, std::string>>& values,
-                            int& lines) {
+std::string WriteChangeList(
+    const std::vector<std::pair<std::string_view, std::string_view>>& values, int& lines) {
     BeforeGrowth(TGrowth::ChangeList);
     std::string out = std::string(ChangeListHeader) + "\r\n";
     lines = 0;
@@ -268,6 +268,56 @@ TImportResult ImportChanges(const TStringListEx& sources, const std::vector<TCha
     result.Imported = static_cast<int>(entries.size());
     for (const int i : entries) {
         const std::string before = sources.EntryValue(i);
+        const std::string_view was = TrimControls(before);
+        if (!was.empty() && was != TrimControls(*changes.Find(i))) ++result.ReplacedTyped;
+    }
+    return result;
+}
+
+TImportResult ImportValues(const TStringListEx& sources,
+                           const std::vector<std::pair<std::string_view, std::string_view>>& values,
+                           TValueChanges& changes) {
+    // The entries by name's bytes: an open table of entry numbers, at most half full.
+    std::size_t size = 64;
+    while (size < 2 * static_cast<std::size_t>(sources.Count()))
+        size *= 2;
+    const std::size_t mask = size - 1;
+    std::vector<int> slots(size, -1);
+    const std::hash<std::string_view> hash;
+    std::vector<std::string_view> names(static_cast<std::size_t>(sources.Count()));
+    auto nameOf = [&](int i) { return names[static_cast<std::size_t>(i)]; };
+    for (int i = 0; i < sources.Count(); ++i) {
+        std::string_view name, value;
+        if (!sources.EntryParts(i, name, value)) continue;
+        names[static_cast<std::size_t>(i)] = name;
+        std::size_t s = hash(name) & mask;
+        while (slots[s] >= 0 && nameOf(slots[s]) != name)
+            s = (s + 1) & mask;
+        if (slots[s] < 0) slots[s] = i;
+    }
+    auto byBytes = [&](std::string_view text) {
+        for (std::size_t s = hash(text) & mask;; s = (s + 1) & mask)
+            if (slots[s] < 0 || nameOf(slots[s]) == text) return slots[s];
+    };
+    TImportResult result;
+    std::vector<int> entries;
+    entries.reserve(values.size());
+    changes.Reserve(values.size());
+    for (const auto& [text, value] : values) {
+        int i = byBytes(text);
+        if (i < 0) i = sources.FindName(text);
+        if (i < 0) {
+            result.NotFound.emplace_back(text);
+            continue;
+        }
+        if (changes.Find(i) == nullptr) entries.push_back(i);
+        changes.Set(i, MakeNewValue(value));
+    }
+    result.Imported = static_cast<int>(entries.size());
+    for (const int i : entries) {
+        std::string_view name, before;
+        std::string copy;
+        if (!sources.EntryParts(i, name, before)) before = copy = sources.EntryValue(i);
         const std::string_view was = TrimControls(before);
         if (!was.empty() && was != TrimControls(*changes.Find(i))) ++result.ReplacedTyped;
     }

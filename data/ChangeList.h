@@ -27,8 +27,8 @@ std::string CsvField(std::string_view text);
 std::string WriteChangeList(const TStringListEx& sources, int& lines);
 // The same file for (source text, value) pairs, in their order: a line for each value that is not
 // empty once trimmed.
-std::string WriteChangeList(const std::vector<std::pair<std::string, std::string>>& values,
-                            int& lines);
+std::string WriteChangeList(
+    const std::vector<std::pair<std::string_view, std::string_view>>& values, int& lines);
 
 struct TChangeLine {
     std::string Text, Value;
@@ -59,6 +59,12 @@ struct TImportResult {
 // that entry's row would, into changes; nothing is stored.
 TImportResult ImportChanges(const TStringListEx& sources, const std::vector<TChangeLine>& lines,
                             TValueChanges& changes);
+// ImportChanges for (source text, value) pairs that name entries of this list as they are
+// stored: each text is first looked up by its bytes, and only a text not found so by the list's
+// own lookup, so that a restore of every entry takes no sort key.
+TImportResult ImportValues(const TStringListEx& sources,
+                           const std::vector<std::pair<std::string_view, std::string_view>>& values,
+                           TValueChanges& changes);
 // ImportChanges, stored at once.
 TImportResult ImportChanges(TStringListEx& sources, const std::vector<TChangeLine>& lines);
 

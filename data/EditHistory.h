@@ -22,6 +22,8 @@ struct TValueChange {
 // TEditHistory::Store.
 class TValueChanges {
   public:
+    // Room for this many values, made at once.
+    void Reserve(std::size_t values) { values_.reserve(values); }
     // Entry i is to hold value; a later Set of the same entry replaces the earlier one.
     void Set(int entry, std::string value);
     // The value given to the entry, or nullptr.

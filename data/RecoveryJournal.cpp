@@ -150,26 +150,94 @@ std::string_view WithoutTrailingBlanks(std::string_view value) {
 
 } // namespace
 
-void TJournalValues::Put(std::string_view name, std::string_view value) {
-    value = WithoutTrailingBlanks(value);
-    const auto [it, added] = at_.try_emplace(std::string(name), entries_.size());
-    if (added) {
-        entries_.emplace_back(std::string(name), std::string(value));
-        bytes_ += 3 + name.size() + value.size();
-        count_ += !value.empty();
-        return;
+namespace {
+std::uint64_t NameHash(std::string_view name) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+    std::size_t k = 0;
+    for (; k + 8 <= name.size(); k += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, name.data() + k, 8);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
     }
-    std::string& held = entries_[it->second].second;
-    count_ += !value.empty();
-    count_ -= !held.empty();
-    bytes_ += value.size();
-    bytes_ -= held.size();
-    held.assign(value);
+    for (; k < name.size(); ++k)
+        h = (h ^ static_cast<unsigned char>(name[k])) * 0x100000001B3ull;
+    h ^= h >> 29;
+    return h * 0x94D049BB133111EBull;
+}
+} // namespace
+
+int TJournalValues::Find(std::string_view name, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint32_t s = slots_[i];
+        if (s == 0) return -static_cast<int>(i) - 1;
+        const Entry& e = entries_[s - 1];
+        if (std::string_view(names_.data() + e.name, e.nameLength) == name)
+            return static_cast<int>(s - 1);
+    }
+}
+
+void TJournalValues::Reserve(std::size_t more) {
+    const std::size_t texts = entries_.size() + more;
+    if (texts > entries_.capacity()) entries_.reserve(std::max(texts, 2 * entries_.capacity()));
+    if (2 * texts > slots_.size()) Grow(texts);
+}
+
+void TJournalValues::Grow(std::size_t texts) {
+    std::size_t size = std::max<std::size_t>(64, slots_.size() * 2);
+    while (size < 2 * texts)
+        size *= 2;
+    std::vector<std::uint32_t> slots(size, 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+        const Entry& e = entries_[k];
+        std::size_t i = NameHash(std::string_view(names_.data() + e.name, e.nameLength)) & mask;
+        while (slots[i] != 0)
+            i = (i + 1) & mask;
+        slots[i] = static_cast<std::uint32_t>(k + 1);
+    }
+    slots_.swap(slots);
+}
+
+void TJournalValues::Put(std::string_view name, std::string_view value) {
+    name = name.substr(0, 0xFFFF);
+    value = WithoutTrailingBlanks(value).substr(0, sizeof(Entry::value));
+    // Kept at most half full.
+    if (2 * (entries_.size() + 1) > slots_.size()) Grow(entries_.size() + 1);
+    const std::uint64_t hash = NameHash(name);
+    int at = Find(name, hash);
+    if (at < 0) {
+        slots_[static_cast<std::size_t>(-at - 1)] = static_cast<std::uint32_t>(entries_.size() + 1);
+        Entry& e = entries_.emplace_back();
+        e.name = static_cast<std::uint32_t>(names_.size());
+        e.nameLength = static_cast<std::uint16_t>(name.size());
+        names_.append(name);
+        bytes_ += 3 + name.size();
+        at = static_cast<int>(entries_.size() - 1);
+    }
+    Entry& e = entries_[static_cast<std::size_t>(at)];
+    count_ -= e.valueLength != 0;
+    bytes_ -= e.valueLength;
+    e.valueLength = static_cast<std::uint8_t>(value.size());
+    std::memcpy(e.value, value.data(), value.size());
+    count_ += e.valueLength != 0;
+    bytes_ += e.valueLength;
+}
+
+std::vector<TJournalPair> TJournalValues::Pairs() const {
+    std::vector<TJournalPair> pairs;
+    pairs.reserve(entries_.size());
+    for (const Entry& e : entries_)
+        pairs.emplace_back(std::string_view(names_.data() + e.name, e.nameLength),
+                           std::string_view(e.value, e.valueLength));
+    return pairs;
 }
 
 void TJournalValues::Clear() {
+    names_.clear();
     entries_.clear();
-    at_.clear();
+    slots_.clear();
     count_ = bytes_ = 0;
 }
 
@@ -213,6 +281,7 @@ TJournalRead ReadJournal(std::string_view bytes) {
     std::vector<TJournalPair> values;
     std::int64_t time = 0;
     while (NextBlock(bytes, at, payload) && ReadStep(payload, time, values)) {
+        read.Values.Reserve(values.size());
         for (const auto& [name, value] : values)
             read.Values.Put(name, value);
         ++read.Steps;
@@ -290,7 +359,7 @@ TRecoveryJournal::TStart TRecoveryJournal::Start(const std::string& path,
 }
 
 void TRecoveryJournal::Keep(const TJournalValues& values) {
-    for (const auto& [name, value] : values.Entries())
+    for (const auto& [name, value] : values.Pairs())
         values_.Put(name, value);
     rewrite_ = true;
 }
@@ -309,10 +378,8 @@ bool TRecoveryJournal::Rewrite(int& error) {
     // The whole journal goes to a file beside it, which then takes its place: a crash on the
     // way leaves one or the other whole.
     std::string bytes = JournalHeader(origin_);
-    std::vector<TJournalPair> all;
-    all.reserve(values_.Entries().size());
-    for (const auto& [name, value] : values_.Entries())
-        if (!value.empty()) all.emplace_back(name, value);
+    std::vector<TJournalPair> all = values_.Pairs();
+    std::erase_if(all, [](const TJournalPair& p) { return p.second.empty(); });
     if (!all.empty()) AppendJournalStep(bytes, lastTime_, all);
     const std::string temp = path_ + ".tmp";
     TFileHandle out;

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,20 +27,34 @@ using TJournalPair = std::pair<std::string_view, std::string_view>; // source te
 
 // The last value of each source text a journal holds, in the order the texts first came. Values
 // are kept without the blanks after them (as stored they are filled up to 60 characters); an
-// empty value is no value.
+// empty value is no value. The texts lie side by side in one block and each value in its entry,
+// so a step of many values allocates next to nothing.
 class TJournalValues {
   public:
     void Put(std::string_view name, std::string_view value);
+    // Room for this many more texts, made at once.
+    void Reserve(std::size_t texts);
     // How many texts have a value.
     std::size_t Count() const { return count_; }
-    const std::vector<std::pair<std::string, std::string>>& Entries() const { return entries_; }
+    // Every text and its value (empty: none), in the order the texts first came.
+    std::vector<TJournalPair> Pairs() const;
     // The bytes the entries take written as one step.
     std::size_t Bytes() const { return bytes_; }
     void Clear();
 
   private:
-    std::vector<std::pair<std::string, std::string>> entries_;
-    std::unordered_map<std::string, std::size_t> at_;
+    struct Entry {
+        std::uint32_t name = 0; // where in names_
+        std::uint16_t nameLength = 0;
+        std::uint8_t valueLength = 0;
+        char value[60];
+    };
+    int Find(std::string_view name, std::uint64_t hash) const;
+    void Grow(std::size_t texts);
+
+    std::string names_;
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> slots_; // entry number + 1, 0 for none; a power of two long
     std::size_t count_ = 0, bytes_ = 0;
 };
 

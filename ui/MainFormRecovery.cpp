@@ -1,6 +1,8 @@
 // The recovery journal of the open data: every step's values written ahead to disk before the
 // window shows them, offered back after a load when an earlier run did not end cleanly, and
 // removed when the values have nowhere left to go.
+#include <deque>
+
 #include "data/ChangeList.h"
 #include "data/RecordFile.h"
 #include "system/Clock.h"
@@ -59,12 +61,13 @@ void TfrmMain::OfferRecovery(const TJournalRead& found, const TJournalOrigin& or
     if (modal_.AskYesNo(question) == TModalResult::mrYes) {
         // The journal goes on with these values; the step that stores them writes them again.
         Journal.Keep(found.Values);
-        std::vector<TChangeLine> lines;
-        for (const auto& [name, value] : found.Values.Entries())
-            if (!value.empty()) lines.push_back({name, value, 0});
         TValueChanges changes;
         TImportResult result;
-        if (!WithinMemory([&] { result = knv::ImportChanges(SourceList, lines, changes); })) {
+        if (!WithinMemory([&] {
+                std::vector<TJournalPair> values = found.Values.Pairs();
+                std::erase_if(values, [](const TJournalPair& v) { return v.second.empty(); });
+                result = ImportValues(SourceList, values, changes);
+            })) {
             modal_.ShowMessage("Cannot store the new values: " + NotEnoughMemoryText());
             return;
         }
@@ -79,7 +82,7 @@ void TfrmMain::OfferRecovery(const TJournalRead& found, const TJournalOrigin& or
     const std::string path = RecoveryFolder + "Recovered-" + ClockStamp(ClockNow()) + ".csv";
     std::string message, bytes;
     int lines = 0;
-    if (!WithinMemory([&] { bytes = WriteChangeList(found.Values.Entries(), lines); })) {
+    if (!WithinMemory([&] { bytes = WriteChangeList(found.Values.Pairs(), lines); })) {
         message = "Cannot write file: " + NotEnoughMemoryText() + "\r\n" + path;
     } else if (SaveTextFile(path, bytes, message)) {
         Journal.Remove();
@@ -95,14 +98,16 @@ void TfrmMain::JournalStep(const std::vector<TValueChange>& step, bool undo) {
     int error = 0;
     bool written = false;
     const bool enough = WithinMemory([&] {
-        std::vector<std::string> names;
-        names.reserve(step.size());
+        // Names are read in place; only an entry without a separator gives a copy.
+        std::deque<std::string> copies;
         std::vector<TJournalPair> values;
         values.reserve(step.size());
-        for (const TValueChange& c : step)
-            names.push_back(SourceList.EntryName(c.Entry));
-        for (std::size_t k = 0; k < step.size(); ++k)
-            values.emplace_back(names[k], undo ? step[k].Before : step[k].After);
+        for (const TValueChange& c : step) {
+            std::string_view name, value;
+            if (!SourceList.EntryParts(c.Entry, name, value))
+                name = copies.emplace_back(SourceList.EntryName(c.Entry));
+            values.emplace_back(name, undo ? c.Before : c.After);
+        }
         written = Journal.Write(ClockNow(), values, error);
     });
     if (!enough)

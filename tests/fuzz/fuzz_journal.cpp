@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r.WholeBytes > size) Fail("whole bytes beyond the input");
     std::vector<knv::TJournalPair> pairs;
     std::size_t count = 0;
-    for (const auto& [name, value] : r.Values.Entries()) {
+    for (const auto& [name, value] : r.Values.Pairs()) {
         if (!knv::NewValueFault(value).empty()) Fail("a value typing would refuse");
         if (!value.empty() && value.back() == ' ') Fail("a value kept with trailing blanks");
         count += !value.empty();
@@ -43,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!back.Ok || back.Steps != 1 || back.Origin.Folder != r.Origin.Folder ||
         back.Origin.FileSize != r.Origin.FileSize || back.Origin.FileTime != r.Origin.FileTime)
         Fail("the header does not read back");
-    if (back.Values.Entries() != r.Values.Entries()) Fail("the values do not read back");
+    if (back.Values.Pairs() != r.Values.Pairs()) Fail("the values do not read back");
     return 0;
 }

@@ -23,8 +23,8 @@ using TValues = std::map<std::string, std::string>;
 // What a reading holds, as a plain map of the texts that have a value.
 TValues Held(const TJournalValues& values) {
     TValues held;
-    for (const auto& [name, value] : values.Entries())
-        if (!value.empty()) held[name] = value;
+    for (const auto& [name, value] : values.Pairs())
+        if (!value.empty()) held[std::string(name)] = std::string(value);
     return held;
 }
 
