@@ -33,10 +33,8 @@ SEMICOLON_CHANGES = (b"\"Source Text\";\"New Value\"\r\n"
                      b"Bible - Family;\"Bible, Family\"\r\n")
 
 
-class ChangesTest(test_app.ProgramTest):
-    PREFIX = "gui_changes"
-    FOLDER = "knvchanges"
-    RECORDS = FIXTURE
+class ChangeHelpers:
+    """Steps that scenarios on this fixture share: dialogs, rows, the folder's files."""
 
     def wait_no_box(self):
         knvgui.wait_for(lambda: not self.snap().boxes, "the dialog to close")
@@ -78,6 +76,13 @@ class ChangesTest(test_app.ProgramTest):
     def read(self, name):
         with open(self.path(name), "rb") as f:
             return f.read()
+
+
+
+class ChangesTest(ChangeHelpers, test_app.ProgramTest):
+    PREFIX = "gui_changes"
+    FOLDER = "knvchanges"
+    RECORDS = FIXTURE
 
     def preview(self):
         """Opens File/Preview Changes and checks its line and its rows: "1900 Census" (its record

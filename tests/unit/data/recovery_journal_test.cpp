@@ -6,6 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
+#include <thread>
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -266,5 +273,56 @@ TEST_F(JournalFile, AFailedWriteIsMadeGoodByTheNextStep) {
     EXPECT_EQ(Held(ReadJournal(Bytes()).Values),
               (TValues{{"Bible", "Family Bible"}, {"Census", "Census 1900"}, {"Kirchenbuch", "KB"}}));
 }
+
+#ifndef _WIN32
+// A process ended at a random moment while it writes steps (appends, and the rewrites that
+// growth brings): what it leaves reads as the first steps it wrote, each whole.
+TEST_F(JournalFile, AProcessKilledWhileWritingLeavesAPrefixOfItsSteps) {
+    // Forty values a step over 97 texts: the journal is rewritten every few dozen steps.
+    auto stepValue = [](int k) { return "Value " + std::to_string(k) + std::string(40, '.'); };
+    auto stepValues = [&](int k) {
+        std::vector<std::pair<std::string, std::string>> values;
+        for (int i = 0; i < 40; ++i)
+            values.emplace_back("Text " + std::to_string((k * 40 + i) % 97) + std::string(30, '-'),
+                                stepValue(k));
+        return values;
+    };
+    std::random_device rd;
+    const unsigned seed = rd();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    for (int round = 0; round < 8; ++round) {
+        std::filesystem::remove(path);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TRecoveryJournal j;
+            TJournalRead found;
+            int error = 0;
+            j.Start(path, Origin, found, error);
+            for (int k = 0;; ++k)
+                Write(j, k, stepValues(k));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 200000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string bytes = Bytes();
+        const TJournalRead r = ReadJournal(bytes);
+        if (!r.Ok) {
+            // Killed before its header was whole: nothing of a step either.
+            EXPECT_EQ(r.Values.Count(), 0u);
+            continue;
+        }
+        // The steps kept are steps 0 to some n-1; a rewrite folds earlier ones into one step,
+        // so the prefix is told by the last step's time.
+        TValues expected;
+        for (int k = 0; k <= r.LastTime && r.Steps > 0; ++k)
+            for (const auto& [name, value] : stepValues(k))
+                expected[name] = value;
+        EXPECT_EQ(Held(r.Values), expected) << "round " << round << ", " << r.Steps << " steps";
+    }
+}
+#endif
 
 } // namespace
