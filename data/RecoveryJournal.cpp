@@ -438,6 +438,12 @@ void TRecoveryJournal::Remove() {
     rewrite_ = true;
 }
 
+void TRecoveryJournal::Release() {
+    file_.Close();
+    values_.Clear();
+    path_.clear();
+}
+
 void TRecoveryJournal::Stop() {
     Remove();
     path_.clear();

@@ -101,6 +101,8 @@ class TRecoveryJournal {
     void Remove();
     // Closes and deletes the file and forgets the folder: no more writes.
     void Stop();
+    // Closes the file and forgets the folder, leaving the file as it is, as a crash would.
+    void Release();
     bool Active() const { return !path_.empty(); }
     const std::string& Path() const { return path_; }
     const TJournalValues& Values() const { return values_; }

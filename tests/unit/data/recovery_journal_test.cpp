@@ -172,6 +172,8 @@ TEST_F(JournalFile, StepsReachTheFileAsTheyAreWritten) {
     ASSERT_TRUE(Write(j, 5, {{"Bible", "Family Bible"}}));
     ASSERT_TRUE(Write(j, 6, {{"Census", "Census 1900"}}));
     ASSERT_TRUE(Write(j, 7, {{"Bible", ""}}));
+    // Held by the journal, the file is read by no one else.
+    j.Release();
     const TJournalRead r = ReadJournal(Bytes());
     ASSERT_TRUE(r.Ok);
     EXPECT_EQ(r.Origin.Folder, Origin.Folder);
@@ -186,11 +188,14 @@ TEST_F(JournalFile, ASecondHolderIsRefusedAndChangesNothing) {
     int error = 0;
     ASSERT_EQ(first.Start(path, Origin, found, error), TRecoveryJournal::TStart::Empty);
     ASSERT_TRUE(Write(first, 1, {{"Bible", "Family Bible"}}));
+    first.Release();
     const std::string before = Bytes();
+    ASSERT_EQ(first.Start(path, Origin, found, error), TRecoveryJournal::TStart::Found);
     EXPECT_EQ(second.Start(path, Origin, found, error), TRecoveryJournal::TStart::Held);
     EXPECT_TRUE(IsSharingError(error));
     EXPECT_FALSE(second.Active());
     second.Stop();
+    first.Release();
     EXPECT_EQ(Bytes(), before);
 }
 
@@ -213,9 +218,11 @@ TEST_F(JournalFile, ALaterStartFindsTheValuesAndGoesOnFromThem) {
     EXPECT_EQ(found.Values.Count(), 2u);
     j.Keep(found.Values);
     ASSERT_TRUE(Write(j, 2, {{"Census", "Census of 1900"}}));
+    j.Release();
     const TJournalRead r = ReadJournal(Bytes());
     EXPECT_EQ(r.Origin.FileSize, 7070);
     EXPECT_EQ(Held(r.Values), (TValues{{"Bible", "Family Bible"}, {"Census", "Census of 1900"}}));
+    ASSERT_EQ(j.Start(path, later, found, error), TRecoveryJournal::TStart::Found);
     j.Remove();
     EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -229,6 +236,7 @@ TEST_F(JournalFile, AnUnreadableFileIsSetAsideAndTheJournalStartsAgain) {
     EXPECT_EQ(j.Start(path, Origin, found, error), TRecoveryJournal::TStart::Damaged);
     EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
     ASSERT_TRUE(Write(j, 3, {{"Bible", "Family Bible"}}));
+    j.Release();
     EXPECT_EQ(Held(ReadJournal(Bytes()).Values), (TValues{{"Bible", "Family Bible"}}));
 }
 
@@ -247,6 +255,7 @@ TEST_F(JournalFile, AGrowingJournalIsRewrittenToItsValues) {
         largest = std::max(largest, std::filesystem::file_size(path));
     }
     EXPECT_LT(largest, 70u * 1024);
+    j.Release();
     EXPECT_EQ(Held(ReadJournal(Bytes()).Values), (TValues{{"Bible", value + "2199"}}));
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
@@ -265,11 +274,13 @@ TEST_F(JournalFile, AFailedWriteIsMadeGoodByTheNextStep) {
     int error = 0;
     j.Start(path, Origin, found, error);
     ASSERT_TRUE(Write(j, 1, {{"Bible", "Family Bible"}}));
+    const auto size = std::filesystem::file_size(path);
     TFileFaults* previous = SetFileFaults(&full);
     EXPECT_FALSE(Write(j, 2, {{"Census", "Census 1900"}}));
     SetFileFaults(previous);
-    EXPECT_EQ(Held(ReadJournal(Bytes()).Values), (TValues{{"Bible", "Family Bible"}}));
+    EXPECT_EQ(std::filesystem::file_size(path), size);
     ASSERT_TRUE(Write(j, 3, {{"Kirchenbuch", "KB"}}));
+    j.Release();
     EXPECT_EQ(Held(ReadJournal(Bytes()).Values),
               (TValues{{"Bible", "Family Bible"}, {"Census", "Census 1900"}, {"Kirchenbuch", "KB"}}));
 }

@@ -254,6 +254,7 @@ TEST(Recovery, AJournalThatCannotBeWrittenIsToldOnce) {
     EXPECT_EQ(a.ValueOf("Jones"), "");
     // Once the disk takes writes again, the next step writes every value.
     a.form.StoreNewValue("Smith", "Smith papers");
+    a.form.Journal.Release(); // as a crash: the file is left for others to read
     std::ifstream in(f.JournalPath(), std::ios::binary);
     const TJournalRead r = ReadJournal(std::string((std::istreambuf_iterator<char>(in)), {}));
     EXPECT_EQ(r.Values.Count(), 2u);
