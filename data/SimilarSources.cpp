@@ -12,7 +12,6 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "system/Letters.h"
 #include "system/Memory.h"
 
 namespace knv {
@@ -186,16 +185,13 @@ bool JoinNearForms(const std::vector<TForm>& forms, int limit, TUnionFind& uf,
 } // namespace
 
 TTextFolder::TTextFolder(unsigned codePage) {
-    const TCodePageLetters letters = LettersOfCodePage(codePage);
+    TCodePageChars other;
+    const TCodePageChars& chars = codePage == 0 ? AnsiChars() : (other = CharsOfCodePage(codePage));
+    kind_ = chars.Kind;
     std::map<char16_t, char> ids;
     for (int b = 0; b < 256; ++b) {
-        if (b >= '0' && b <= '9') {
-            kind_[b] = Digit;
-            continue;
-        }
-        if (!letters.letter[static_cast<std::size_t>(b)]) continue;
-        kind_[b] = Letter;
-        for (char16_t c : letters.folded[static_cast<std::size_t>(b)]) {
+        if (kind_[b] != TCharKind::Letter) continue;
+        for (char16_t c : chars.Folded[static_cast<std::size_t>(b)]) {
             // A single-byte code page folds to far fewer than 254 letters; should one not,
             // the rest share the last number.
             auto [it, added] =
@@ -212,22 +208,23 @@ void TTextFolder::Split(std::string_view text, TWords& out) const {
     bool inWord = false;
     std::size_t digitFrom = std::string_view::npos;
     for (std::size_t k = 0; k <= text.size(); ++k) {
-        const Kind kind = k < text.size() ? kind_[static_cast<unsigned char>(text[k])] : Separator;
-        if (kind != Letter && inWord) {
+        const TCharKind kind =
+            k < text.size() ? kind_[static_cast<unsigned char>(text[k])] : TCharKind::Separator;
+        if (kind != TCharKind::Letter && inWord) {
             // A word of marks alone folds to nothing and is no word.
             if (out.letters.size() > (out.ends.empty() ? 0 : out.ends.back()))
                 out.ends.push_back(static_cast<std::uint32_t>(out.letters.size()));
             inWord = false;
         }
-        if (kind != Digit && digitFrom != std::string_view::npos) {
+        if (kind != TCharKind::Digit && digitFrom != std::string_view::npos) {
             out.digits.push_back(text.substr(digitFrom, k - digitFrom));
             digitFrom = std::string_view::npos;
         }
-        if (kind == Letter) {
+        if (kind == TCharKind::Letter) {
             out.letters += folded_[static_cast<unsigned char>(text[k])];
             inWord = true;
         }
-        if (kind == Digit && digitFrom == std::string_view::npos) digitFrom = k;
+        if (kind == TCharKind::Digit && digitFrom == std::string_view::npos) digitFrom = k;
     }
 }
 
