@@ -110,14 +110,8 @@ TBulkOutcome TransformValues(const TStringListEx& list, std::span<const int> ent
     TBulkOutcome outcome;
     for (const int i : entries) {
         if (i < 0 || i >= list.Count()) continue;
-        std::string_view name, value;
-        std::string ownName, ownValue;
-        if (!list.EntryParts(i, name, value)) {
-            ownName = list.EntryName(i);
-            ownValue = list.EntryValue(i);
-            name = ownName;
-            value = ownValue;
-        }
+        const TEntryParts entry(list, i);
+        const std::string_view name = entry.Name(), value = entry.Value();
         const std::string_view set = TrimControls(value);
         const std::string_view current = set.empty() ? name : set;
         const std::string result = transform(current);

@@ -1,5 +1,6 @@
 // The window's commands: creation, open, close, exit, window close, Apply Changes, Help, About.
 #include "data/RecordFile.h"
+#include "system/FileAccess.h"
 #include "system/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
@@ -89,7 +90,7 @@ void TfrmMain::OpenData() {
     LoadDeaths();
     // Memory that runs out while the grid is filled fails the open as the load would have.
     if (!Aborted && !WithinMemory([this] { ShowLoadedData(); })) {
-        modal_.ShowMessage("Cannot read file: " + NotEnoughMemoryText() + "\r\n" + DeathFileName);
+        modal_.ShowMessage(FileMessage(TFileStep::Read, NotEnoughMemoryText(), DeathFileName));
         Aborted = true;
     }
     if (Aborted) {
@@ -101,7 +102,7 @@ void TfrmMain::OpenData() {
     SetGridEditable(true);
     btnSave.SetEnabled(true);
     grdGrid.SetRow(1);
-    grdGrid.SetCol(3);
+    grdGrid.SetCol(kNewValueCol);
     UpdateCommandMenus();
 }
 
@@ -155,8 +156,7 @@ void TfrmMain::btnSaveClick(TControl*) {
         }
     }
     if (!applied) {
-        modal_.ShowMessage("Cannot write file: " + NotEnoughMemoryText() + "\r\n" +
-                           NewDeathFileName);
+        modal_.ShowMessage(FileMessage(TFileStep::Write, NotEnoughMemoryText(), NewDeathFileName));
         Aborted = true;
         StatusBar1.SetSimpleText("Save Failed.");
         return;
