@@ -473,9 +473,11 @@ LRESULT GridView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_GETDLGCODE:
         return OnGetDlgCode(reinterpret_cast<const MSG*>(lp));
-    case WM_KEYDOWN:
-        if (grid_.KeyDown(static_cast<TKey>(wp), Shift())) return 0;
+    case WM_KEYDOWN: {
+        TKey key = static_cast<TKey>(wp);
+        if (grid_.KeyDown(key, Shift())) return 0;
         break;
+    }
     case WM_CHAR:
         grid_.KeyChar(static_cast<char>(wp));
         return 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace knv::win32;
 
@@ -14,8 +15,9 @@ TEST(WindowText, IsTheTextExactly) {
     HWND edit = CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 100, 20, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(edit, nullptr);
-    for (const std::string text :
-         {"", "a", "Census 1900", "M\xFCller, Caf\xE9", std::string(300, 'x')}) {
+    const std::vector<std::string> texts = {"", "a", "Census 1900", "M\xFCller, Caf\xE9",
+                                            std::string(300, 'x')};
+    for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         ASSERT_TRUE(SetWindowTextA(edit, text.c_str()));
         EXPECT_EQ(WindowText(edit), text);
