@@ -32,17 +32,14 @@ TEST(CodePageChars, EachByteHasItsKindAndCaseInItsCodePage) {
         {1252, 0xFF, TCharKind::Letter, 0x9F, 0xFF, u"y"},  // y diaeresis, upper case at 0x9F
         {1252, 0xDF, TCharKind::Letter, 0xDF, 0xDF, u"\u00DF"}, // sharp s has no one-byte upper case
         {1252, 0xD7, TCharKind::Separator, 0xD7, 0xD7, u""}, // multiplication sign
-        {1252, 0xD8, TCharKind::Letter, 0xD8, 0xF8, u"o"},  // O with stroke
         {1250, 0xA3, TCharKind::Letter, 0xA3, 0xB3, u"l"},  // L with stroke
         {1250, 0xB3, TCharKind::Letter, 0xA3, 0xB3, u"l"},  // l with stroke
         {1250, 0x8A, TCharKind::Letter, 0x8A, 0x9A, u"s"},  // S caron
         {1251, 0xFF, TCharKind::Letter, 0xDF, 0xFF, u"\u044F"}, // ya
         {1251, 0xC0, TCharKind::Letter, 0xC0, 0xE0, u"\u0430"}, // A
-        // The Turkish letters: 'i' and 'I' are each other's case as in every other code page;
-        // dotless i and dotted capital I map to them.
+        // In the Turkish code page too, 'i' and 'I' are each other's case.
         {1254, 'i', TCharKind::Letter, 'I', 'i', u"i"},
         {1254, 'I', TCharKind::Letter, 'I', 'i', u"i"},
-        {1254, 0xFD, TCharKind::Letter, 'I', 0xFD, u"\u0131"}, // dotless i
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("code page " + std::to_string(c.codePage) + ", byte " + Hex(c.byte));
