@@ -3,7 +3,7 @@
 #include "data/BulkEdits.h"
 
 #include "data/SourceEdits.h"
-#include "system/CharClass.h"
+#include "system/CodePageChars.h"
 #include "system/Trim.h"
 
 #include <array>
@@ -24,8 +24,8 @@ unsigned char At(std::string_view s, std::size_t i) {
 
 // Whether a word goes on from byte a to byte b.
 bool SameWord(unsigned char a, unsigned char b) {
-    const TWordKind k = WordKind(a);
-    return k != TWordKind::Separator && k == WordKind(b);
+    const TCharKind k = CharKind(a);
+    return k != TCharKind::Separator && k == CharKind(b);
 }
 
 // A match that begins or ends inside a word is no whole-word match.
@@ -92,15 +92,15 @@ std::string TrimAndCollapseBlanks(std::string_view text) {
 }
 
 std::string ChangeCase(std::string_view text, TCaseChange change) {
-    const TAnsiChars& t = AnsiChars();
+    const TCodePageChars& t = AnsiChars();
     std::string out(text);
     bool inWord = false;
     for (char& ch : out) {
         const auto c = static_cast<unsigned char>(ch);
         const bool upper =
             change == TCaseChange::Upper || (change == TCaseChange::Title && !inWord);
-        if (t.Letter[c]) ch = static_cast<char>(upper ? t.Upper[c] : t.Lower[c]);
-        inWord = WordKind(c) != TWordKind::Separator;
+        if (t.IsLetter(c)) ch = static_cast<char>(upper ? t.Upper[c] : t.Lower[c]);
+        inWord = t.Kind[c] != TCharKind::Separator;
     }
     return out;
 }
@@ -110,14 +110,8 @@ TBulkOutcome TransformValues(const TStringListEx& list, std::span<const int> ent
     TBulkOutcome outcome;
     for (const int i : entries) {
         if (i < 0 || i >= list.Count()) continue;
-        std::string_view name, value;
-        std::string ownName, ownValue;
-        if (!list.EntryParts(i, name, value)) {
-            ownName = list.EntryName(i);
-            ownValue = list.EntryValue(i);
-            name = ownName;
-            value = ownValue;
-        }
+        const TEntryParts entry(list, i);
+        const std::string_view name = entry.Name(), value = entry.Value();
         const std::string_view set = TrimControls(value);
         const std::string_view current = set.empty() ? name : set;
         const std::string result = transform(current);

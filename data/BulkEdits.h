@@ -16,7 +16,7 @@ namespace knv {
 struct TReplaceRequest {
     std::string Find, With;
     bool MatchCase = false;  // without it letters match as the list compares them, case ignored
-    bool WholeWords = false; // a match may not begin or end inside a word (WordKind)
+    bool WholeWords = false; // a match may not begin or end inside a word (CharKind)
 };
 
 // Every occurrence of request.Find in text replaced by request.With, left to right; the text after

@@ -5,6 +5,7 @@
 #include "data/SourceEdits.h"
 #include "system/CodePage.h"
 #include "system/FileAccess.h"
+#include "system/WholeFile.h"
 #include "system/Memory.h"
 
 #include <algorithm>
@@ -129,10 +130,6 @@ char HeaderSeparator(std::string_view bytes, std::string_view& firstLine) {
             return sep;
     }
     return 0;
-}
-
-std::string SystemText(int code) {
-    return std::to_string(code) + ":" + SysErrorMessage(code);
 }
 
 } // namespace
@@ -332,40 +329,22 @@ TImportResult ImportChanges(TStringListEx& sources, const std::vector<TChangeLin
 }
 
 bool SaveTextFile(const std::string& path, std::string_view bytes, std::string& message) {
-    auto createFailure = [&](int code) {
-        message = "Cannot open file for Output: " + SystemText(code) + "\r\n" + path;
-        return false;
-    };
+    TWholeFileWriter out(path, path + ".tmp");
     // A file of that name that could not be replaced (a folder, a file another program holds)
     // is refused before anything is written.
-    {
-        TFileHandle existing;
-        if (!existing.OpenExisting(path) && !IsFileNotFoundError(existing.LastError()))
-            return createFailure(existing.LastError());
+    if (!out.CanReplace() || !out.Create()) {
+        message = FileMessage(TFileStep::OpenForOutput, ErrorNumberText(out.LastError()), path);
+        return false;
     }
-    // The bytes go to a temporary file beside it; the file of that name changes only by the
-    // final rename, so a failed write leaves an older one as it was.
-    const std::string temp = path + ".tmp";
-    TFileHandle file;
-    if (!file.Create(temp)) return createFailure(file.LastError());
-    int code = 0;
-    if (!file.Write(bytes.data(), bytes.size()) || !file.Flush() || !file.Close()) {
-        code = file.LastError();
-        file.Close();
-    } else if (!ReplaceFileWith(temp, path, code)) {
-        // code is set
-    } else {
-        return true;
-    }
-    DeleteFileAt(temp);
-    message = "Cannot write file: " + SystemText(code) + "\r\n" + path;
+    if (out.Write(bytes.data(), bytes.size()) && out.Commit()) return true;
+    message = FileMessage(TFileStep::Write, ErrorNumberText(out.LastError()), path);
     return false;
 }
 
 bool LoadTextFile(const std::string& path, std::string& bytes, std::string& message) {
     TFileHandle file;
     if (!file.OpenForReading(path)) {
-        message = "Cannot open file for Input: " + SystemText(file.LastError()) + "\r\n" + path;
+        message = FileMessage(TFileStep::OpenForInput, ErrorNumberText(file.LastError()), path);
         return false;
     }
     bytes.clear();
@@ -373,7 +352,7 @@ bool LoadTextFile(const std::string& path, std::string& bytes, std::string& mess
     for (;;) {
         std::size_t got = 0;
         if (!file.Read(block, sizeof block, got)) {
-            message = "Cannot read file: " + SystemText(file.LastError()) + "\r\n" + path;
+            message = FileMessage(TFileStep::Read, ErrorNumberText(file.LastError()), path);
             return false;
         }
         BeforeGrowth(TGrowth::ChangeList);

@@ -47,7 +47,7 @@ void StoreSource(TDeathRecord& rec, std::string_view text);
 
 // One record in memory. Held by value in TDeathList and never used through a base pointer, so
 // it has no virtual destructor: that keeps it trivially copyable and 8 bytes smaller. The record
-// comes first, so that the kind fills the byte after its 70 and a million of them take 76 MB.
+// comes first, so that the kind fills the byte after its 70.
 class TKNVDeath {
   public:
     TDeathRecord Rec{};

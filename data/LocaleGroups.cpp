@@ -152,7 +152,7 @@ struct TPart {
 constexpr std::size_t TextsPerChunk = 1024;
 
 unsigned PartsFor(std::size_t n) {
-    // Starting a thread costs about as much as a few dozen keys.
+    // A thread is worth starting only for many keys: each part has at least this many.
     constexpr std::size_t TextsPerPart = 4096;
     return static_cast<unsigned>(std::clamp<std::size_t>(n / TextsPerPart, 1, WorkThreadLimit()));
 }
@@ -324,8 +324,7 @@ TLocaleGrouper::TLocaleGrouper(const TTextSource& texts, bool matchCase, std::st
     if (!suffix.empty() && CompareLocale(suffix, {}, matchCase) != 0) st.suffix = suffix;
     if (background && WorkThreadLimit() > 1) {
         // It keys most of the texts: room for them up front, which takes pages only as they are
-        // written, spares copying the keys as they grow (ICU keys took 35 bytes a text here,
-        // Windows ones 77).
+        // written, spares copying the keys as they grow.
         expected = std::clamp<std::size_t>(expected, TextsPerChunk, std::size_t{1} << 18);
         try {
             st.backgroundPart.arena.reserve(expected * 96);
@@ -368,7 +367,7 @@ void TLocaleGrouper::Finish(std::span<const std::int32_t> counts, unsigned parts
     // Each thread a part of its own: the one keying already, and this one with those started now.
     std::vector<TPart> part(parts - (hasBackground && parts > 1 ? 1 : 0));
     for (TPart& p : part) {
-        // ICU keys took 35 bytes a text here, Windows ones 77: one growth at most.
+        // Room for keys of a typical length; longer ones grow the buffer.
         p.arena.reserve(n / parts * 48);
         p.keyed.reserve(n / parts + TextsPerChunk);
     }

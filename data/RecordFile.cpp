@@ -10,6 +10,7 @@
 
 #include "data/ExactTexts.h"
 #include "system/FileAccess.h"
+#include "system/WholeFile.h"
 #include "system/Memory.h"
 
 namespace knv {
@@ -18,17 +19,38 @@ namespace {
 
 constexpr std::size_t RecordsPerBlock = 16384; // about 1.1 MB
 
-std::string SystemText(int code) {
-    return std::to_string(code) + ":" + SysErrorMessage(code);
-}
-
-TFileResult Failure(TFileResult::Status status, int code, const std::string& firstLine,
+TFileResult Failure(TFileResult::Status status, int code, TFileStep step, std::string_view why,
                     const char* fileName) {
     TFileResult r;
     r.status = status;
     r.ErrorCode = code;
-    r.Message = firstLine + "\r\n" + fileName;
+    r.Message = FileMessage(step, why, fileName);
     return r;
+}
+
+// Texts are only merged in bulk into an empty sorted counting list, each distinct text once,
+// their sort keys made on another thread while the records are counted (unless the file is too
+// small for that to pay): the table they are counted in then. Any other list gets them one by
+// one, in file order, and no table.
+std::unique_ptr<TExactTexts> StartTexts(TStringListEx& sources, std::int64_t records) {
+    if (!sources.TakesGroups()) return nullptr;
+    auto texts = std::make_unique<TExactTexts>(static_cast<std::size_t>(records));
+    // Room for a distinct text every four records; more grow the table.
+    texts->StartGrouping(sources, records >= static_cast<std::int64_t>(RecordsPerBlock),
+                         static_cast<std::size_t>(records / 4));
+    return texts;
+}
+
+// The source texts of n records just read, counted in the table or else in the list.
+void CountTexts(TExactTexts* texts, TStringListEx& sources, const TKNVDeath* added,
+                std::size_t n) {
+    if (texts) {
+        texts->AddRecords(added, n);
+        return;
+    }
+    for (std::size_t k = 0; k < n; ++k)
+        if (added[k].Kind == KindSource)
+            sources.AddCountedName(std::string(SourceText(added[k].Rec)));
 }
 
 TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringListEx& sources) {
@@ -38,19 +60,19 @@ TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringLi
     TFileHandle file;
     if (!file.OpenExisting(path)) {
         int code = file.LastError();
-        return Failure(TFileResult::OpenFailed, code,
-                       "Cannot open file for Input: " + SystemText(code), DeathFileName);
+        return Failure(TFileResult::OpenFailed, code, TFileStep::OpenForInput,
+                       ErrorNumberText(code), DeathFileName);
     }
 
     auto readFailure = [&](int code, const std::string& why) {
         file.Close();
         deaths.Clear();
         sources.Clear();
-        return Failure(TFileResult::IoError, code, "Cannot read file: " + why, DeathFileName);
+        return Failure(TFileResult::IoError, code, TFileStep::Read, why, DeathFileName);
     };
 
     std::int64_t size = 0;
-    if (!file.Size(size)) return readFailure(file.LastError(), SystemText(file.LastError()));
+    if (!file.Size(size)) return readFailure(file.LastError(), ErrorNumberText(file.LastError()));
     // Refused before a byte is read: the records of a file that this process clearly cannot
     // hold, and, past that, more records than the list numbers.
     if (!LoadFits(size, MemoryRoom()))
@@ -63,17 +85,7 @@ TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringLi
         return readFailure(0, "the file holds too many records");
     const int last = first + static_cast<int>(records);
 
-    // Texts are only merged in bulk into an empty sorted counting list, each distinct text once,
-    // their sort keys made on another thread while the records are counted (unless the file is
-    // too small for that to pay); any other list gets them one by one, in file order.
-    std::unique_ptr<TExactTexts> texts;
-    if (sources.TakesGroups()) {
-        texts = std::make_unique<TExactTexts>(static_cast<std::size_t>(records));
-        // Room for a distinct text every four records: the generated files of the benchmarks
-        // have one every five or six.
-        texts->StartGrouping(sources, records >= static_cast<std::int64_t>(RecordsPerBlock),
-                             static_cast<std::size_t>(records / 4));
-    }
+    std::unique_ptr<TExactTexts> texts = StartTexts(sources, records);
 
     const std::size_t blockRecords =
         static_cast<std::size_t>(std::min<std::int64_t>(records, RecordsPerBlock));
@@ -93,21 +105,15 @@ TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringLi
             std::min<std::int64_t>(records - done, static_cast<std::int64_t>(blockRecords)));
         std::size_t got = 0;
         if (!file.Read(block.get(), n * DeathRecordSize, got))
-            return readFailure(file.LastError(), SystemText(file.LastError()));
+            return readFailure(file.LastError(), ErrorNumberText(file.LastError()));
         if (got != n * DeathRecordSize)
             return readFailure(0, "the file became shorter while it was read");
         const TKNVDeath* const added = deaths.AddImages(block.get(), n, recNo);
         recNo += static_cast<std::int32_t>(n);
-        if (texts) {
-            texts->AddRecords(added, n);
-        } else {
-            for (std::size_t k = 0; k < n; ++k)
-                if (added[k].Kind == KindSource)
-                    sources.AddCountedName(std::string(SourceText(added[k].Rec)));
-        }
+        CountTexts(texts.get(), sources, added, n);
         done += static_cast<std::int64_t>(n);
     }
-    if (!file.Close()) return readFailure(file.LastError(), SystemText(file.LastError()));
+    if (!file.Close()) return readFailure(file.LastError(), ErrorNumberText(file.LastError()));
     if (texts) texts->AddTo(sources);
     return {};
 }
@@ -121,16 +127,12 @@ TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TString
     auto noMemory = [&] {
         deaths.Clear();
         sources.Clear();
-        return Failure(TFileResult::IoError, NotEnoughMemoryError(),
-                       "Cannot read file: " + NotEnoughMemoryText(), DeathFileName);
+        return Failure(TFileResult::IoError, NotEnoughMemoryError(), TFileStep::Read,
+                       NotEnoughMemoryText(), DeathFileName);
     };
-    try {
-        return ReadRecords(folder, deaths, sources);
-    } catch (const std::bad_alloc&) {
-        return noMemory();
-    } catch (const std::length_error&) {
-        return noMemory();
-    }
+    TFileResult result;
+    if (WithinMemory([&] { result = ReadRecords(folder, deaths, sources); })) return result;
+    return noMemory();
 }
 
 TLoadNeeds LoadNeeds(std::int64_t fileSize) {
@@ -151,20 +153,14 @@ bool LoadFits(std::int64_t fileSize, const TMemoryRoom& room) {
 }
 
 TFileResult WriteDeathFile(const std::string& folder, const TDeathList& deaths) {
-    const std::string path = folder + NewDeathFileName;
-    const std::string temp = folder + NewDeathTempName;
-    auto createFailure = [](int code) {
-        return Failure(TFileResult::OpenFailed, code,
-                       "Cannot open file for Output: " + SystemText(code), NewDeathFileName);
+    TWholeFileWriter out(folder + NewDeathFileName, folder + NewDeathTempName);
+    auto failure = [&](TFileResult::Status status, TFileStep step) {
+        return Failure(status, out.LastError(), step, ErrorNumberText(out.LastError()),
+                       NewDeathFileName);
     };
-    // An existing DEATHS.DTA.NEW that could not be emptied (a folder of that name, a file held
-    // by another program) is refused before anything is written, with the error its create
-    // would have given.
-    {
-        TFileHandle existing;
-        if (!existing.OpenExisting(path) && !IsFileNotFoundError(existing.LastError()))
-            return createFailure(existing.LastError());
-    }
+    // An existing DEATHS.DTA.NEW that could not be emptied is refused before anything is
+    // written, with the error its create would have given.
+    if (!out.CanReplace()) return failure(TFileResult::OpenFailed, TFileStep::OpenForOutput);
 
     // The buffer is taken before the file is made: without memory for it no file is left.
     const std::size_t count = static_cast<std::size_t>(deaths.Count());
@@ -174,37 +170,21 @@ TFileResult WriteDeathFile(const std::string& folder, const TDeathList& deaths) 
             BeforeGrowth(TGrowth::WriteBlock);
             block.reset(new char[std::max<std::size_t>(blockRecords, 1) * DeathRecordSize]);
         }))
-        return Failure(TFileResult::IoError, NotEnoughMemoryError(),
-                       "Cannot write file: " + NotEnoughMemoryText(), NewDeathFileName);
+        return Failure(TFileResult::IoError, NotEnoughMemoryError(), TFileStep::Write,
+                       NotEnoughMemoryText(), NewDeathFileName);
 
-    // The records go to the temporary file first; DEATHS.DTA.NEW changes only by the final
-    // rename, so a failure at any step leaves the previous one as it was.
-    TFileHandle file;
-    if (!file.Create(temp)) return createFailure(file.LastError());
-    auto writeFailure = [&](int code) {
-        file.Close();
-        DeleteFileAt(temp);
-        return Failure(TFileResult::IoError, code, "Cannot write file: " + SystemText(code),
-                       NewDeathFileName);
-    };
-
+    if (!out.Create()) return failure(TFileResult::OpenFailed, TFileStep::OpenForOutput);
     for (std::size_t done = 0; done < count;) {
         std::size_t n = std::min(count - done, blockRecords);
         // The list holds its records side by side: one look-up a block, not one a record.
         const TKNVDeath* const items = &deaths.Item(static_cast<int>(done));
         for (std::size_t k = 0; k < n; ++k)
             std::memcpy(block.get() + k * DeathRecordSize, &items[k].Rec, DeathRecordSize);
-        if (!file.Write(block.get(), n * DeathRecordSize)) return writeFailure(file.LastError());
+        if (!out.Write(block.get(), n * DeathRecordSize))
+            return failure(TFileResult::IoError, TFileStep::Write);
         done += n;
     }
-    if (!file.Flush()) return writeFailure(file.LastError());
-    if (!file.Close()) return writeFailure(file.LastError());
-    int code = 0;
-    if (!ReplaceFileWith(temp, path, code)) {
-        DeleteFileAt(temp);
-        return Failure(TFileResult::IoError, code, "Cannot write file: " + SystemText(code),
-                       NewDeathFileName);
-    }
+    if (!out.Commit()) return failure(TFileResult::IoError, TFileStep::Write);
     return {};
 }
 

@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "data/SourceEdits.h"
-#include "system/CharClass.h"
+#include "system/CodePageChars.h"
+#include "system/WholeFile.h"
 #include "system/Trim.h"
 
 namespace knv {
@@ -294,7 +295,7 @@ TJournalRead ReadJournal(std::string_view bytes) {
 std::string JournalFileName(std::string_view folder) {
     // FNV-1a over the path in upper case, with both kinds of slash alike.
     std::uint64_t h = 0xCBF29CE484222325ull;
-    const TAnsiChars& chars = AnsiChars();
+    const TCodePageChars& chars = AnsiChars();
     for (char ch : folder) {
         unsigned char c = chars.Upper[static_cast<unsigned char>(ch)];
         if (c == '/') c = '\\';
@@ -381,19 +382,13 @@ bool TRecoveryJournal::Rewrite(int& error) {
     std::vector<TJournalPair> all = values_.Pairs();
     std::erase_if(all, [](const TJournalPair& p) { return p.second.empty(); });
     if (!all.empty()) AppendJournalStep(bytes, lastTime_, all);
-    const std::string temp = path_ + ".tmp";
-    TFileHandle out;
-    if (!out.Create(temp) || !out.Write(bytes.data(), bytes.size()) || !out.Flush()) {
-        error = out.LastError();
-        out.Close();
-        DeleteFileAt(temp);
-        return false;
-    }
-    out.Close();
+    // This journal's own hold on the file goes first: the rename needs it.
     file_.Close();
-    if (!ReplaceFileWith(temp, path_, error)) {
-        DeleteFileAt(temp);
-        OpenFile(error);
+    TWholeFileWriter out(path_, path_ + ".tmp");
+    if (!out.Create() || !out.Write(bytes.data(), bytes.size()) || !out.Commit()) {
+        error = out.LastError();
+        int ignored = 0;
+        OpenFile(ignored);
         return false;
     }
     if (!file_.OpenAlone(path_) || !file_.SeekTo(static_cast<std::int64_t>(bytes.size()))) {

@@ -12,7 +12,6 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "system/Letters.h"
 #include "system/Memory.h"
 
 namespace knv {
@@ -186,16 +185,13 @@ bool JoinNearForms(const std::vector<TForm>& forms, int limit, TUnionFind& uf,
 } // namespace
 
 TTextFolder::TTextFolder(unsigned codePage) {
-    const TCodePageLetters letters = LettersOfCodePage(codePage);
+    TCodePageChars other;
+    const TCodePageChars& chars = codePage == 0 ? AnsiChars() : (other = CharsOfCodePage(codePage));
+    kind_ = chars.Kind;
     std::map<char16_t, char> ids;
     for (int b = 0; b < 256; ++b) {
-        if (b >= '0' && b <= '9') {
-            kind_[b] = Digit;
-            continue;
-        }
-        if (!letters.letter[static_cast<std::size_t>(b)]) continue;
-        kind_[b] = Letter;
-        for (char16_t c : letters.folded[static_cast<std::size_t>(b)]) {
+        if (kind_[b] != TCharKind::Letter) continue;
+        for (char16_t c : chars.Folded[static_cast<std::size_t>(b)]) {
             // A single-byte code page folds to far fewer than 254 letters; should one not,
             // the rest share the last number.
             auto [it, added] =
@@ -212,22 +208,23 @@ void TTextFolder::Split(std::string_view text, TWords& out) const {
     bool inWord = false;
     std::size_t digitFrom = std::string_view::npos;
     for (std::size_t k = 0; k <= text.size(); ++k) {
-        const Kind kind = k < text.size() ? kind_[static_cast<unsigned char>(text[k])] : Separator;
-        if (kind != Letter && inWord) {
+        const TCharKind kind =
+            k < text.size() ? kind_[static_cast<unsigned char>(text[k])] : TCharKind::Separator;
+        if (kind != TCharKind::Letter && inWord) {
             // A word of marks alone folds to nothing and is no word.
             if (out.letters.size() > (out.ends.empty() ? 0 : out.ends.back()))
                 out.ends.push_back(static_cast<std::uint32_t>(out.letters.size()));
             inWord = false;
         }
-        if (kind != Digit && digitFrom != std::string_view::npos) {
+        if (kind != TCharKind::Digit && digitFrom != std::string_view::npos) {
             out.digits.push_back(text.substr(digitFrom, k - digitFrom));
             digitFrom = std::string_view::npos;
         }
-        if (kind == Letter) {
+        if (kind == TCharKind::Letter) {
             out.letters += folded_[static_cast<unsigned char>(text[k])];
             inWord = true;
         }
-        if (kind == Digit && digitFrom == std::string_view::npos) digitFrom = k;
+        if (kind == TCharKind::Digit && digitFrom == std::string_view::npos) digitFrom = k;
     }
 }
 
@@ -311,47 +308,54 @@ std::string SimilarKey(const TTextFolder& folder, std::string_view text, TSimila
     return key;
 }
 
-bool FindSimilarGroups(const TStringListEx& list, const std::vector<int>& entries,
-                       TSimilarMethod method, int size, const TTextFolder& folder,
-                       std::vector<TSimilarGroup>& groups, const TSimilarProgress& progress) {
-    BeforeGrowth(TGrowth::Similar);
-    const std::size_t n = entries.size();
-    // Every key in one buffer, found again through its hash: no allocation per text.
+namespace {
+
+// Every text's key in one buffer, found again through its hash: no allocation per text.
+struct TSimilarKeys {
     std::string arena;
-    std::vector<std::uint32_t> keyAt(n + 1, 0);
+    std::vector<std::uint32_t> at; // text k's key is arena[at[k], at[k + 1])
     struct THashed {
         std::uint64_t hash;
         std::uint32_t text;
     };
-    std::vector<THashed> hashed;
-    hashed.reserve(n);
+    std::vector<THashed> hashed; // the texts with a key, by hash, then text
+    std::string_view Of(std::uint32_t k) const {
+        return std::string_view(arena).substr(at[k], at[k + 1] - at[k]);
+    }
+};
+
+// The keys of the entries; false when progress asked to stop.
+bool MakeKeys(const TStringListEx& list, const std::vector<int>& entries, TSimilarMethod method,
+              int size, const TTextFolder& folder, const TSimilarProgress& progress,
+              TSimilarKeys& keys) {
+    const std::size_t n = entries.size();
+    keys.at.assign(n + 1, 0);
+    keys.hashed.reserve(n);
     const int share = method == TSimilarMethod::EditDistance ? 20 : 100;
     TTextFolder::TWords words;
     std::vector<std::string_view> views;
-    std::string ownName;
     for (std::size_t k = 0; k < n; ++k) {
         if (progress && k % 4096 == 0 && !progress(static_cast<int>(share * k / n))) return false;
-        std::string_view name, value;
-        if (!list.EntryParts(entries[k], name, value)) {
-            ownName = list.EntryName(entries[k]);
-            name = ownName;
-        }
-        const std::size_t from = arena.size();
-        AppendSimilarKey(folder, name, method, size, words, views, arena);
-        keyAt[k + 1] = static_cast<std::uint32_t>(arena.size());
-        if (arena.size() > from)
-            hashed.push_back(
-                {KeyHash(std::string_view(arena).substr(from)), static_cast<std::uint32_t>(k)});
+        const TEntryParts entry(list, entries[k]);
+        const std::size_t from = keys.arena.size();
+        AppendSimilarKey(folder, entry.Name(), method, size, words, views, keys.arena);
+        keys.at[k + 1] = static_cast<std::uint32_t>(keys.arena.size());
+        if (keys.arena.size() > from)
+            keys.hashed.push_back({KeyHash(std::string_view(keys.arena).substr(from)),
+                                   static_cast<std::uint32_t>(k)});
     }
-    const auto keyOf = [&](std::uint32_t k) {
-        return std::string_view(arena).substr(keyAt[k], keyAt[k + 1] - keyAt[k]);
-    };
-    std::sort(hashed.begin(), hashed.end(), [](const THashed& a, const THashed& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.text < b.text;
-    });
-    // Texts with one key (for Edit Distance: one block and form) share a class.
-    std::vector<std::uint32_t> cls(n, UINT32_MAX);
-    std::vector<std::uint32_t> firstOf; // a text of each class
+    std::sort(keys.hashed.begin(), keys.hashed.end(),
+              [](const TSimilarKeys::THashed& a, const TSimilarKeys::THashed& b) {
+                  return a.hash != b.hash ? a.hash < b.hash : a.text < b.text;
+              });
+    return true;
+}
+
+// Texts with one key (for Edit Distance: one block and form) share a class: cls[k] for each
+// text (UINT32_MAX for one without a key), and a text of each class in firstOf.
+void ClassesOfEqualKeys(const TSimilarKeys& keys, std::vector<std::uint32_t>& cls,
+                        std::vector<std::uint32_t>& firstOf) {
+    const auto& hashed = keys.hashed;
     for (std::size_t run = 0; run < hashed.size();) {
         std::size_t end = run + 1;
         while (end < hashed.size() && hashed[end].hash == hashed[run].hash)
@@ -359,7 +363,7 @@ bool FindSimilarGroups(const TStringListEx& list, const std::vector<int>& entrie
         for (std::size_t i = run; i < end; ++i) {
             const std::uint32_t t = hashed[i].text;
             for (std::size_t j = run; j < i && cls[t] == UINT32_MAX; ++j)
-                if (keyOf(hashed[j].text) == keyOf(t)) cls[t] = cls[hashed[j].text];
+                if (keys.Of(hashed[j].text) == keys.Of(t)) cls[t] = cls[hashed[j].text];
             if (cls[t] == UINT32_MAX) {
                 cls[t] = static_cast<std::uint32_t>(firstOf.size());
                 firstOf.push_back(t);
@@ -367,26 +371,35 @@ bool FindSimilarGroups(const TStringListEx& list, const std::vector<int>& entrie
         }
         run = end;
     }
-    TUnionFind uf(firstOf.size());
-    if (method == TSimilarMethod::EditDistance) {
-        std::vector<TForm> forms; // the form and block of each class
-        std::unordered_map<std::string_view, std::uint32_t> blocks;
-        forms.reserve(firstOf.size());
-        for (std::uint32_t t : firstOf) {
-            const std::string_view key = keyOf(t);
-            const std::size_t split = key.find(std::string_view("\0\0", 2));
-            const auto [b, _] =
-                blocks.try_emplace(key.substr(0, split), static_cast<std::uint32_t>(blocks.size()));
-            forms.push_back({std::string(key.substr(split + 2)), b->second});
-        }
-        if (!JoinNearForms(forms, std::clamp(size, 1, 3), uf, progress)) return false;
-    }
+}
 
+// Edit Distance: the classes whose forms are near, in one block, joined.
+bool JoinNearClasses(const TSimilarKeys& keys, const std::vector<std::uint32_t>& firstOf,
+                     int size, TUnionFind& uf, const TSimilarProgress& progress) {
+    std::vector<TForm> forms; // the form and block of each class
+    std::unordered_map<std::string_view, std::uint32_t> blocks;
+    forms.reserve(firstOf.size());
+    for (std::uint32_t t : firstOf) {
+        const std::string_view key = keys.Of(t);
+        const std::size_t split = key.find(std::string_view("\0\0", 2));
+        const auto [b, _] =
+            blocks.try_emplace(key.substr(0, split), static_cast<std::uint32_t>(blocks.size()));
+        forms.push_back({std::string(key.substr(split + 2)), b->second});
+    }
+    return JoinNearForms(forms, std::clamp(size, 1, 3), uf, progress);
+}
+
+// The groups the joined classes make, in entry order within each, largest record count first.
+std::vector<TSimilarGroup> GroupsOfClasses(const TStringListEx& list,
+                                           const std::vector<int>& entries,
+                                           const std::vector<std::uint32_t>& cls,
+                                           std::size_t classes, TUnionFind& uf) {
+    const std::size_t n = entries.size();
     // Texts alone in their group make none: counted first, so that only groups are made.
-    std::vector<std::uint32_t> members(firstOf.size(), 0);
+    std::vector<std::uint32_t> members(classes, 0);
     for (std::size_t k = 0; k < n; ++k)
         if (cls[k] != UINT32_MAX) ++members[uf.Find(cls[k])];
-    std::vector<std::int32_t> groupOf(firstOf.size(), -1);
+    std::vector<std::int32_t> groupOf(classes, -1);
     std::vector<TSimilarGroup> kept;
     std::vector<std::size_t> at(n);
     std::iota(at.begin(), at.end(), 0);
@@ -409,6 +422,25 @@ bool FindSimilarGroups(const TStringListEx& list, const std::vector<int>& entrie
     std::stable_sort(kept.begin(), kept.end(), [](const TSimilarGroup& a, const TSimilarGroup& b) {
         return a.Records != b.Records ? a.Records > b.Records : a.Entries[0] < b.Entries[0];
     });
+    return kept;
+}
+
+} // namespace
+
+bool FindSimilarGroups(const TStringListEx& list, const std::vector<int>& entries,
+                       TSimilarMethod method, int size, const TTextFolder& folder,
+                       std::vector<TSimilarGroup>& groups, const TSimilarProgress& progress) {
+    BeforeGrowth(TGrowth::Similar);
+    TSimilarKeys keys;
+    if (!MakeKeys(list, entries, method, size, folder, progress, keys)) return false;
+    std::vector<std::uint32_t> cls(entries.size(), UINT32_MAX);
+    std::vector<std::uint32_t> firstOf;
+    ClassesOfEqualKeys(keys, cls, firstOf);
+    TUnionFind uf(firstOf.size());
+    if (method == TSimilarMethod::EditDistance &&
+        !JoinNearClasses(keys, firstOf, size, uf, progress))
+        return false;
+    std::vector<TSimilarGroup> kept = GroupsOfClasses(list, entries, cls, firstOf.size(), uf);
     if (progress && !progress(100)) return false;
     groups = std::move(kept);
     return true;

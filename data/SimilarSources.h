@@ -1,7 +1,7 @@
 // Similar sources: groups of source texts that probably name one source, by one of three methods.
 //
 // Words are runs of letters and runs of digits; a letter is what the code page's character is
-// to the system (system/Letters.h), folded to its small form without accents, so 'M\xFCller'
+// to the system (system/CodePageChars.h), folded to its small form without accents, so 'M\xFCller'
 // and 'Muller' are one word; every other byte (blanks, punctuation, control characters)
 // separates words. Digits are '0' to '9'. Numbers name a source: two texts whose digit runs,
 // in order, differ are never in one group, whatever the method. A text with no letter and no
@@ -16,6 +16,7 @@
 //   group, and so is anything such a chain of texts reaches.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "data/StringListEx.h"
+#include "system/CodePageChars.h"
 
 namespace knv {
 
@@ -34,8 +36,7 @@ class TTextFolder {
   public:
     // The program's code page; codePage for tests.
     explicit TTextFolder(unsigned codePage = 0);
-    enum Kind : std::uint8_t { Separator, Letter, Digit };
-    Kind KindOf(unsigned char c) const { return kind_[c]; }
+    TCharKind KindOf(unsigned char c) const { return kind_[c]; }
     // The folded letters of a letter byte, each one byte (never 0), as a view.
     std::string_view Folded(unsigned char c) const { return folded_[c]; }
 
@@ -49,7 +50,7 @@ class TTextFolder {
     void Split(std::string_view text, TWords& out) const;
 
   private:
-    Kind kind_[256] = {};
+    std::array<TCharKind, 256> kind_{};
     std::string folded_[256];
 };
 

@@ -19,28 +19,6 @@ namespace knv {
 
 namespace {
 
-// Entry i's name and value. Entries normally hold a separator and are read in place; for one
-// without, the list's own EntryName and EntryValue decide.
-class EntryParts {
-  public:
-    EntryParts(const TStringListEx& list, int i) {
-        if (!list.EntryParts(i, name_, value_)) {
-            ownName_ = list.EntryName(i);
-            ownValue_ = list.EntryValue(i);
-            name_ = ownName_;
-            value_ = ownValue_;
-        }
-    }
-    EntryParts(const EntryParts&) = delete;
-    EntryParts& operator=(const EntryParts&) = delete;
-    std::string_view Name() const { return name_; }
-    std::string_view Value() const { return value_; }
-
-  private:
-    std::string ownName_, ownValue_;
-    std::string_view name_, value_;
-};
-
 std::uint64_t Load8(const char* p) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
@@ -478,7 +456,7 @@ TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::s
 
 bool HasUnsavedEdits(const TStringListEx& sources) {
     for (int i = 0; i < sources.Count(); ++i) {
-        const EntryParts e(sources, i);
+        const TEntryParts e(sources, i);
         const std::string_view v = TrimControls(e.Value());
         if (!v.empty() && v != TrimControls(e.Name())) return true;
     }

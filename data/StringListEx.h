@@ -96,4 +96,27 @@ class TStringListEx : public TStringList {
     std::string NameKey(std::string_view name) const;
 };
 
+// Entry i's name and value, the one way to take an entry apart. Entries normally hold a separator
+// and are read in place (the views last while the entry is unchanged); for one without, the
+// list's own EntryName and EntryValue decide.
+class TEntryParts {
+  public:
+    TEntryParts(const TStringListEx& list, int i) {
+        if (!list.EntryParts(i, name_, value_)) {
+            ownName_ = list.EntryName(i);
+            ownValue_ = list.EntryValue(i);
+            name_ = ownName_;
+            value_ = ownValue_;
+        }
+    }
+    TEntryParts(const TEntryParts&) = delete;
+    TEntryParts& operator=(const TEntryParts&) = delete;
+    std::string_view Name() const { return name_; }
+    std::string_view Value() const { return value_; }
+
+  private:
+    std::string ownName_, ownValue_;
+    std::string_view name_, value_;
+};
+
 } // namespace knv

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace knv {
 
@@ -89,5 +90,12 @@ bool MakeFolders(const std::string& path, int& error);
 int LastSystemError();
 // The system's text for an error number, without trailing blanks, line breaks and full stops.
 std::string SysErrorMessage(int code);
+// A system error as the file messages give it: the number, ":" and the system's text.
+std::string ErrorNumberText(int code);
+
+// The message of a file step that failed: the step, why (an ErrorNumberText), and the file on a
+// line of its own ("Cannot read file: 5:Access denied", CR LF, "DEATHS.DTA").
+enum class TFileStep { OpenForInput, OpenForOutput, Read, Write };
+std::string FileMessage(TFileStep step, std::string_view why, std::string_view file);
 
 } // namespace knv

@@ -27,9 +27,20 @@ TMemoryRoom MemoryRoom() {
     return room;
 }
 
+bool IsOutOfMemory(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (const std::length_error&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 std::string NotEnoughMemoryText() {
-    const int code = NotEnoughMemoryError();
-    return std::to_string(code) + ":" + SysErrorMessage(code);
+    return ErrorNumberText(NotEnoughMemoryError());
 }
 
 } // namespace knv

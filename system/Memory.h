@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -50,15 +51,18 @@ TMemoryFaults* SetMemoryFaults(TMemoryFaults* faults);
 // Throws std::bad_alloc when the installed faults fail this step.
 void BeforeGrowth(TGrowth step);
 
+// Whether the exception is memory running out: an allocation failed (std::bad_alloc) or a
+// container refused a length (std::length_error).
+bool IsOutOfMemory(std::exception_ptr e);
+
 // Runs work and returns true; false when memory ran out in it: an allocation failed or a
 // container refused a length. Every other exception goes on to the caller.
 template <class F> bool WithinMemory(F&& work) {
     try {
         work();
         return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
+    } catch (...) {
+        if (!IsOutOfMemory(std::current_exception())) throw;
         return false;
     }
 }

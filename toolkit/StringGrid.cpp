@@ -428,87 +428,62 @@ void TStringGrid::KeyChar(char ch) {
     ViewChanged();
 }
 
-bool TStringGrid::KeyDown(TKey& key, TShiftState shift) {
-    if (!Enabled()) return false;
-
-    if (editorShowing_) {
-        const int len = static_cast<int>(editorText_.size());
-        switch (key) {
-        case kReturn:
-            CloseEditor(false);
-            return true;
-        case kEscape: // the text stays as typed
-        case kF2:
-            return true;
-        case kLeft:
-        case kRight:
-        case kHome:
-        case kEnd: {
-            // The caret keys belong to the editor.
-            int caret = editorSelStart_;
-            if (key == kLeft) caret = editorSelLength_ ? editorSelStart_ : caret - 1;
-            if (key == kRight)
-                caret = editorSelLength_ ? editorSelStart_ + editorSelLength_ : caret + 1;
-            if (key == kHome) caret = 0;
-            if (key == kEnd) caret = len;
-            editorSelStart_ = std::clamp(caret, 0, len);
-            editorSelLength_ = 0;
-            EditorChanged();
-            return true;
-        }
-        case kBack:
-        case kDelete: {
-            std::string t = editorText_;
-            int at = editorSelStart_, n = editorSelLength_;
-            if (n == 0) {
-                if (key == kBack) {
-                    if (at == 0) return true;
-                    --at;
-                } else if (at >= len) {
-                    return true;
-                }
-                n = 1;
-            }
-            t.erase(at, n);
-            UserEdit(std::move(t), at);
-            EditorChanged();
-            ViewChanged();
-            return true;
-        }
-        default:
-            break; // Up, Down, Page Up and Page Down move cells
-        }
-    }
-
-    const int vis = VisibleRowCount();
-    int c = col_, r = row_;
+bool TStringGrid::EditorKeyDown(TKey key) {
     switch (key) {
-    case kUp:
-        r = std::max(row_ - 1, fixedRows_);
-        break;
-    case kDown:
-        r = std::min(row_ + 1, rowCount_ - 1);
-        break;
-    case kPrior:
-        r = std::max(row_ - vis, fixedRows_);
-        break;
-    case kNext:
-        r = std::min(row_ + vis, rowCount_ - 1);
-        break;
+    case kReturn:
+        CloseEditor(false);
+        return true;
+    case kEscape: // the text stays as typed
+    case kF2:
+        return true;
     case kLeft:
-        c = std::max(col_ - 1, fixedCols_);
-        break;
     case kRight:
-        c = std::min(col_ + 1, colCount_ - 1);
-        break;
     case kHome:
-        c = fixedCols_;
-        if (shift.Ctrl) r = fixedRows_;
-        break;
     case kEnd:
-        c = colCount_ - 1;
-        if (shift.Ctrl) r = rowCount_ - 1;
-        break;
+        MoveCaret(key); // the caret keys belong to the editor
+        return true;
+    case kBack:
+    case kDelete:
+        DeleteAtCaret(key);
+        return true;
+    default:
+        return false; // Up, Down, Page Up and Page Down move cells
+    }
+}
+
+void TStringGrid::MoveCaret(TKey key) {
+    const int len = static_cast<int>(editorText_.size());
+    int caret = editorSelStart_;
+    if (key == kLeft) caret = editorSelLength_ ? editorSelStart_ : caret - 1;
+    if (key == kRight) caret = editorSelLength_ ? editorSelStart_ + editorSelLength_ : caret + 1;
+    if (key == kHome) caret = 0;
+    if (key == kEnd) caret = len;
+    editorSelStart_ = std::clamp(caret, 0, len);
+    editorSelLength_ = 0;
+    EditorChanged();
+}
+
+void TStringGrid::DeleteAtCaret(TKey key) {
+    const int len = static_cast<int>(editorText_.size());
+    std::string t = editorText_;
+    int at = editorSelStart_, n = editorSelLength_;
+    if (n == 0) {
+        if (key == kBack) {
+            if (at == 0) return;
+            --at;
+        } else if (at >= len) {
+            return;
+        }
+        n = 1;
+    }
+    t.erase(at, n);
+    UserEdit(std::move(t), at);
+    EditorChanged();
+    ViewChanged();
+}
+
+bool TStringGrid::CellKeyDown(TKey key) {
+    switch (key) {
     case kReturn:
         if (editorMode_)
             CloseEditor(false); // editor hidden by a click: Enter ends it
@@ -528,6 +503,51 @@ bool TStringGrid::KeyDown(TKey& key, TShiftState shift) {
     default:
         return false;
     }
+}
+
+bool TStringGrid::KeyTarget(TKey key, TShiftState shift, int& c, int& r) const {
+    const int vis = VisibleRowCount();
+    c = col_;
+    r = row_;
+    switch (key) {
+    case kUp:
+        r = std::max(row_ - 1, fixedRows_);
+        return true;
+    case kDown:
+        r = std::min(row_ + 1, rowCount_ - 1);
+        return true;
+    case kPrior:
+        r = std::max(row_ - vis, fixedRows_);
+        return true;
+    case kNext:
+        r = std::min(row_ + vis, rowCount_ - 1);
+        return true;
+    case kLeft:
+        c = std::max(col_ - 1, fixedCols_);
+        return true;
+    case kRight:
+        c = std::min(col_ + 1, colCount_ - 1);
+        return true;
+    case kHome:
+        c = fixedCols_;
+        if (shift.Ctrl) r = fixedRows_;
+        return true;
+    case kEnd:
+        c = colCount_ - 1;
+        if (shift.Ctrl) r = rowCount_ - 1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TStringGrid::KeyDown(TKey& key, TShiftState shift) {
+    if (!Enabled()) return false;
+    if (editorShowing_ && EditorKeyDown(key)) return true;
+    if (key == kReturn || key == kF2 || key == kBack) return CellKeyDown(key);
+    int c = 0, r = 0;
+    if (!KeyTarget(key, shift, c, r)) return false;
+    const int vis = VisibleRowCount();
     const int oldTop = topRow_;
     if (MoveTo(c, r, MoveBy::Key, shift.Shift) && (key == kPrior || key == kNext)) {
         // Paging scrolls the view by a page as well, keeping the cell's place on the screen.

@@ -175,6 +175,14 @@ class TStringGrid : public TControl {
     enum class MoveBy { Key, Mouse, Program };
     bool IsFixed(int col, int row) const;
     bool MoveTo(int col, int row, MoveBy by, bool extend);
+    // KeyDown's steps: a key the open editor takes (true when it took it), its caret moves and
+    // deletions; Enter, F2 and Backspace on the current cell; the cell a move key goes to (false
+    // for a key that moves nothing).
+    bool EditorKeyDown(TKey key);
+    void MoveCaret(TKey key);
+    void DeleteAtCaret(TKey key);
+    bool CellKeyDown(TKey key);
+    bool KeyTarget(TKey key, TShiftState shift, int& c, int& r) const;
     void ScrollInView();
     void ClampTopRow();
     void LoadEditor(bool selectAll);

@@ -10,6 +10,17 @@ TfrmMain::TfrmMain(TModalSeam& modal) : TForm("frmMain"), modal_(modal) {
 
 TfrmMain::~TfrmMain() = default;
 
+namespace {
+
+void Place(TControl& c, int left, int top, int width, int height) {
+    c.Left = left;
+    c.Top = top;
+    c.Width = width;
+    c.Height = height;
+}
+
+} // namespace
+
 void TfrmMain::BuildLayout() {
     SetCaption("KNV Source Editor");
     ClientWidth = 618;
@@ -18,7 +29,20 @@ void TfrmMain::BuildLayout() {
     KeyPreview = true;
     Color = clBtnFace;
     Font = TFont{"Tahoma", 8, false, clBlack};
+    BuildTopPanel();
+    BuildGridPanel();
 
+    // Tab order: the grid, the search box, Search, Clear Results, Apply Changes.
+    grdGrid.TabOrder = 0;
+    edtSearchFor.TabOrder = 1;
+    btnSearch.TabOrder = 2;
+    btnClearResults.TabOrder = 3;
+    btnSave.TabOrder = 4;
+
+    BuildMenus();
+}
+
+void TfrmMain::BuildTopPanel() {
     pnlTop.Align = TAlign::alTop;
     pnlTop.Height = 106;
 
@@ -32,33 +56,21 @@ void TfrmMain::BuildLayout() {
     lblPath.Font.Size = 9;
     lblPath.Font.Color = clBlue;
 
-    btnSave.Left = 16;
-    btnSave.Top = 30;
-    btnSave.Width = 89;
-    btnSave.Height = 25;
+    Place(btnSave, 16, 30, 89, 25);
     btnSave.SetCaption("&Apply Changes");
 
     pnlSearch.Align = TAlign::alBottom;
     pnlSearch.Height = 41;
 
-    edtSearchFor.Left = 72;
-    edtSearchFor.Top = 10;
-    edtSearchFor.Width = 433;
-    edtSearchFor.Height = 21;
+    Place(edtSearchFor, 72, 10, 433, 21);
     edtSearchFor.SetLabelCaption("&Search For:");
-
-    btnSearch.Left = 536;
-    btnSearch.Top = 9;
-    btnSearch.Width = 75;
-    btnSearch.Height = 25;
+    Place(btnSearch, 536, 9, 75, 25);
     btnSearch.SetCaption("Search");
-
-    btnClearResults.Left = 632;
-    btnClearResults.Top = 9;
-    btnClearResults.Width = 75;
-    btnClearResults.Height = 25;
+    Place(btnClearResults, 632, 9, 75, 25);
     btnClearResults.SetCaption("Clear Results");
+}
 
+void TfrmMain::BuildGridPanel() {
     pnlBottom.Align = TAlign::alClient;
 
     StatusBar1.Align = TAlign::alBottom;
@@ -66,7 +78,7 @@ void TfrmMain::BuildLayout() {
 
     grdGrid.Align = TAlign::alClient;
     grdGrid.AccessibleName = "Sources";
-    grdGrid.SetColCount(4);
+    grdGrid.SetColCount(kGridColumns);
     grdGrid.SetRowCount(22);
     grdGrid.SetFixedCols(1);
     grdGrid.SetFixedRows(1);
@@ -77,18 +89,13 @@ void TfrmMain::BuildLayout() {
     grdGrid.Options.Editing = true;
     grdGrid.Options.AlwaysShowEditor = false;
     // Only New Value takes typed text: the other cells are read-only to assistive technology.
-    grdGrid.CellEditable = [](int col, int) { return col == 3; };
+    grdGrid.CellEditable = [](int col, int) { return col == kNewValueCol; };
     // A stored new value is padded with blanks to its full length.
-    grdGrid.CellPadded = [](int col, int row) { return col == 3 && row >= 1; };
+    grdGrid.CellPadded = [](int col, int row) { return col == kNewValueCol && row >= 1; };
     ShowSortMark();
+}
 
-    // Tab order: the grid, the search box, Search, Clear Results, Apply Changes.
-    grdGrid.TabOrder = 0;
-    edtSearchFor.TabOrder = 1;
-    btnSearch.TabOrder = 2;
-    btnClearResults.TabOrder = 3;
-    btnSave.TabOrder = 4;
-
+void TfrmMain::BuildMenus() {
     mnuFile.Items = {&mniFileOpen,    &mniFileClose,  &N1, &mniFileImport,
                      &mniFilePreview, &mniFileExport, &N2, &mniFileExit};
     mnuTools.Items = {&mniToolsSimilar};

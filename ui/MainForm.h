@@ -10,13 +10,16 @@
 #include "toolkit/Controls.h"
 #include "toolkit/StringGrid.h"
 #include "ui/ModalSeam.h"
-#include "ui/ReplaceDialog.h"
+#include "ui/ReplaceModel.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace knv {
+
+// The source grid's columns: the row's number, the source text, its record count, the new value.
+enum TGridColumn : int { kNumberCol, kSourceCol, kCountCol, kNewValueCol, kGridColumns };
 
 class TfrmMain : public TForm {
   public:
@@ -188,7 +191,12 @@ class TfrmMain : public TForm {
     static std::string AboutText();
 
   private:
+    // BuildLayout's steps: the panel above the grid (path, Apply Changes, the search bar), the
+    // grid with the status bar, the menus.
     void BuildLayout();
+    void BuildTopPanel();
+    void BuildGridPanel();
+    void BuildMenus();
     // FillGrid's rows, from the list or the view.
     void FillRows();
     // The end of a successful load: the path, the match flags and the grid of the new data.

@@ -12,11 +12,6 @@
 
 namespace knv {
 
-namespace {
-constexpr int kSourceTextCol = 1;
-constexpr int kCountCol = 2;
-} // namespace
-
 void TfrmMain::TransformShownValues(const TTextTransform& transform, const std::string& command) {
     // Values are stored only in the editing condition, where the grid takes edits.
     if (NoData() || !grdGrid.Enabled()) return;
@@ -85,12 +80,12 @@ void TfrmMain::SortGrid(TGridOrder order) {
     if (NoData()) return;
     FillGrid();
     grdGrid.SetRow(1);
-    grdGrid.SetCol(3);
+    grdGrid.SetCol(kNewValueCol);
 }
 
 void TfrmMain::ShowSortMark() {
     if (GridOrder == TGridOrder::List)
-        grdGrid.SetSortMark(kSourceTextCol, TSortMark::Ascending);
+        grdGrid.SetSortMark(kSourceCol, TSortMark::Ascending);
     else
         grdGrid.SetSortMark(kCountCol, GridOrder == TGridOrder::CountDown ? TSortMark::Descending
                                                                           : TSortMark::Ascending);
@@ -101,7 +96,7 @@ void TfrmMain::mniViewSortClick(TMenuItem* sender) {
 }
 
 void TfrmMain::grdGridHeadingClick(TControl*, int col) {
-    if (col == kSourceTextCol) {
+    if (col == kSourceCol) {
         SortGrid(TGridOrder::List);
     } else if (col == kCountCol) {
         // A second click on Count turns the order round.

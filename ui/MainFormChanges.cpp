@@ -1,6 +1,7 @@
 // Change lists: Export Changes writes the unsaved new values to a CSV file, Import Changes
 // stores the values of such a file as if they were typed into their rows.
 #include "data/ChangeList.h"
+#include "system/FileAccess.h"
 #include "system/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
@@ -37,7 +38,7 @@ void TfrmMain::ExportChanges() {
         if (WithinMemory([&] { text = WriteChangeList(SourceList, lines); }))
             saved = SaveTextFile(path, text, message);
         else
-            message = "Cannot write file: " + NotEnoughMemoryText() + "\r\n" + path;
+            message = FileMessage(TFileStep::Write, NotEnoughMemoryText(), path);
     }
     if (!saved) {
         modal_.ShowMessage(message);
@@ -51,7 +52,7 @@ void TfrmMain::ImportChanges() {
     if (!modal_.OpenFileName(*this, "Import Changes", DataPath, path)) return;
     std::string bytes, message;
     TChangeListParse parse;
-    const std::string noMemory = "Cannot read file: " + NotEnoughMemoryText() + "\r\n" + path;
+    const std::string noMemory = FileMessage(TFileStep::Read, NotEnoughMemoryText(), path);
     {
         TBusyCursor busy;
         if (!WithinMemory([&] {

@@ -1,6 +1,7 @@
 // The window's commands: creation, open, close, exit, window close, Apply Changes, Help, About.
 #include "data/RecordFile.h"
 #include "shell/RecoveryFolder.h"
+#include "system/FileAccess.h"
 #include "system/Memory.h"
 #include "ui/BusyCursor.h"
 #include "ui/MainForm.h"
@@ -93,7 +94,7 @@ void TfrmMain::OpenData() {
     LoadDeaths();
     // Memory that runs out while the grid is filled fails the open as the load would have.
     if (!Aborted && !WithinMemory([this] { ShowLoadedData(); })) {
-        modal_.ShowMessage("Cannot read file: " + NotEnoughMemoryText() + "\r\n" + DeathFileName);
+        modal_.ShowMessage(FileMessage(TFileStep::Read, NotEnoughMemoryText(), DeathFileName));
         Aborted = true;
     }
     if (Aborted) {
@@ -105,7 +106,7 @@ void TfrmMain::OpenData() {
     SetGridEditable(true);
     btnSave.SetEnabled(true);
     grdGrid.SetRow(1);
-    grdGrid.SetCol(3);
+    grdGrid.SetCol(kNewValueCol);
     UpdateCommandMenus();
     StartJournal();
 }
@@ -160,8 +161,7 @@ void TfrmMain::btnSaveClick(TControl*) {
         }
     }
     if (!applied) {
-        modal_.ShowMessage("Cannot write file: " + NotEnoughMemoryText() + "\r\n" +
-                           NewDeathFileName);
+        modal_.ShowMessage(FileMessage(TFileStep::Write, NotEnoughMemoryText(), NewDeathFileName));
         Aborted = true;
         StatusBar1.SetSimpleText("Save Failed.");
         return;

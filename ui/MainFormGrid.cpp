@@ -9,11 +9,9 @@
 namespace knv {
 
 namespace {
-constexpr int kNewValueCol = 3;
 constexpr int kMinRows = 22;
 constexpr TKey kKeyEnd = 35;
 constexpr TKey kKeyHome = 36;
-constexpr std::size_t kMaxValue = 60;
 
 } // namespace
 
@@ -28,7 +26,7 @@ void TfrmMain::ResetGrid() {
     // Count is wide enough for its heading and the sort arrow beside it.
     static const int widths[] = {40, 400, 50, 400};
     static const char* const headings[] = {" ", "Source Text", "Count", "New Value"};
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < kGridColumns; ++c) {
         grdGrid.SetColWidths(c, widths[c]);
         grdGrid.SetCells(c, 0, headings[c]);
     }
@@ -70,12 +68,8 @@ void TfrmMain::FillRows() {
     grdGrid.SetCellSource([this](int col, int row) { return GridCellText(col, row); });
     for (int r = 1; r <= n; ++r) {
         const int i = GridEntries[static_cast<std::size_t>(r) - 1];
-        std::string_view name, value;
-        if (SourceList.EntryParts(i, name, value)) {
-            if (!value.empty()) grdGrid.SetCells(kNewValueCol, r, std::string(value));
-        } else if (std::string v = SourceList.EntryValue(i); !v.empty()) {
-            grdGrid.SetCells(kNewValueCol, r, std::move(v));
-        }
+        const TEntryParts entry(SourceList, i);
+        if (!entry.Value().empty()) grdGrid.SetCells(kNewValueCol, r, std::string(entry.Value()));
     }
     grdGrid.SetRowCount(std::max(n + 2, kMinRows));
     grdGrid.SetRow(1);
@@ -90,14 +84,12 @@ std::string TfrmMain::GridCellText(int col, int row) const {
     const int i = GridEntries[static_cast<std::size_t>(row) - 1];
     if (i < 0 || i >= SourceList.Count()) return {};
     switch (col) {
-    case 0:
+    case kNumberCol:
         return std::to_string(row);
-    case 2:
+    case kCountCol:
         return std::to_string(SourceList.CountOf(i));
-    case 1: {
-        std::string_view name, value;
-        return SourceList.EntryParts(i, name, value) ? std::string(name) : SourceList.EntryName(i);
-    }
+    case kSourceCol:
+        return std::string(TEntryParts(SourceList, i).Name());
     default:
         return {};
     }
@@ -105,7 +97,7 @@ std::string TfrmMain::GridCellText(int col, int row) const {
 
 void TfrmMain::CommitCell(int col, int row) {
     if (col != kNewValueCol || row < 1 || row > RowsShown) return;
-    StoreNewValue(grdGrid.Cells(1, row), grdGrid.Cells(col, row));
+    StoreNewValue(grdGrid.Cells(kSourceCol, row), grdGrid.Cells(col, row));
 }
 
 void TfrmMain::grdGridSelectCell(TControl*, int col, int row, bool& canSelect) {
@@ -122,15 +114,16 @@ void TfrmMain::grdGridGetEditMask(TControl*, int, int, std::string& mask) {
 }
 
 void TfrmMain::grdGridGetEditText(TControl*, int, int row, std::string& text) {
-    if (text.empty()) text = std::string(TrimControls(grdGrid.Cells(1, row)));
+    if (text.empty()) text = std::string(TrimControls(grdGrid.Cells(kSourceCol, row)));
 }
 
 void TfrmMain::grdGridSetEditText(TControl*, int col, int row, const std::string& text) {
     UpdateEditMenu();
-    const long remaining = static_cast<long>(kMaxValue) - static_cast<long>(text.size());
+    const long remaining = static_cast<long>(NewValueLength) - static_cast<long>(text.size());
     StatusBar1.SetSimpleText(std::to_string(remaining) + " characters remaining.");
-    if (text.size() > kMaxValue) {
-        modal_.ShowMessage("Source text is restricted to 60 characters.");
+    if (text.size() > NewValueLength) {
+        modal_.ShowMessage("Source text is restricted to " + std::to_string(NewValueLength) +
+                           " characters.");
         return;
     }
     if (!grdGrid.EditorMode() && !GridFilling) CommitCell(col, row);

@@ -17,9 +17,6 @@ const char* const kNotProtected = "New values typed here are not protected again
 const char* const kHeldElsewhere =
     "Another KNVUtil has this folder open.  New values typed here are not protected against a "
     "crash.";
-std::string SystemText(int code) {
-    return std::to_string(code) + ":" + SysErrorMessage(code);
-}
 } // namespace
 
 void TfrmMain::JournalWarning(const std::string& text) {
@@ -42,7 +39,7 @@ void TfrmMain::StartJournal() {
         JournalWarning(kHeldElsewhere);
         break;
     case TRecoveryJournal::TStart::Failed:
-        JournalWarning(kNotProtected + SystemText(error) + "\r\n" + path);
+        JournalWarning(kNotProtected + ErrorNumberText(error) + "\r\n" + path);
         break;
     case TRecoveryJournal::TStart::Found:
         OfferRecovery(found, origin);
@@ -113,7 +110,7 @@ void TfrmMain::JournalStep(const std::vector<TValueChange>& step, bool undo) {
     if (!enough)
         JournalWarning(kNotProtected + NotEnoughMemoryText());
     else if (!written)
-        JournalWarning(kNotProtected + SystemText(error) + "\r\n" + Journal.Path());
+        JournalWarning(kNotProtected + ErrorNumberText(error) + "\r\n" + Journal.Path());
 }
 
 } // namespace knv

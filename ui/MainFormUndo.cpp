@@ -8,10 +8,6 @@
 
 namespace knv {
 
-namespace {
-constexpr int kNewValueCol = 3;
-} // namespace
-
 void TfrmMain::CommitEditor() {
     if (!grdGrid.EditorShowing() && !grdGrid.EditorMode()) return;
     // A menu takes no focus, so nothing else ends the editor before the command runs.

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "toolkit/Dialogs.h"
-#include "ui/ReplaceDialog.h"
+#include "ui/ReplaceModel.h"
 
 #include <string>
 

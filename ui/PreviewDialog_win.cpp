@@ -23,9 +23,7 @@ win32::TDialogTemplate Template() {
     win32::TDialogTemplate t("Preview Changes", 420, 250);
     const DWORD tab = WS_TABSTOP;
     t.Add({"STATIC", "", SS_LEFT | SS_NOPREFIX, 7, 7, 406, 9, IdSummary})
-        .Add({WC_LISTVIEWA, "",
-              tab | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 7,
-              19, 406, 202, IdRows})
+        .Add(win32::ReportListItem(7, 19, 406, 202, IdRows))
         .Add({"BUTTON", "&Apply Changes", tab | BS_PUSHBUTTON, 7, 229, 70, 14, IdApply})
         .Add({"BUTTON", "&Close", tab | BS_DEFPUSHBUTTON, 353, 229, 60, 14, IDCANCEL});
     return t;
@@ -39,7 +37,7 @@ class TPreviewDialog {
         switch (msg) {
         case WM_INITDIALOG:
             dlg_ = dlg;
-            OnInit(reinterpret_cast<HWND>(GetWindowLongPtrA(dlg, GWLP_HWNDPARENT)));
+            OnInit();
             return TRUE;
         case WM_COMMAND:
             return OnCommand(LOWORD(w));
@@ -57,35 +55,20 @@ class TPreviewDialog {
   private:
     HWND Item(int id) const { return GetDlgItem(dlg_, id); }
 
-    void OnInit(HWND owner) {
-        // Centred over the main window.
-        RECT o{}, r{};
-        if (owner)
-            GetWindowRect(owner, &o);
-        else
-            SystemParametersInfoA(SPI_GETWORKAREA, 0, &o, 0);
-        GetWindowRect(dlg_, &r);
-        SetWindowPos(dlg_, nullptr, o.left + ((o.right - o.left) - (r.right - r.left)) / 2,
-                     o.top + ((o.bottom - o.top) - (r.bottom - r.top)) / 2, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER);
+    void OnInit() {
+        win32::CentreOverOwner(dlg_);
         SetWindowTextA(Item(IdSummary), model_.Summary().c_str());
 
         HWND list = Item(IdRows);
         ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
-        const struct {
-            int width, format;
-        } cols[TPreviewModel::ColumnCount] = {
-            {220, LVCFMT_LEFT}, {60, LVCFMT_RIGHT}, {220, LVCFMT_LEFT}, {150, LVCFMT_LEFT}};
-        for (int c = 0; c < TPreviewModel::ColumnCount; ++c) {
-            LVCOLUMNA col{};
-            col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-            col.fmt = cols[c].format;
-            col.cx = MulDiv(cols[c].width, DpiOf(list), 96);
-            col.pszText = const_cast<char*>(TPreviewModel::ColumnTitle(c));
-            col.iSubItem = c;
-            SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(c),
-                         reinterpret_cast<LPARAM>(&col));
-        }
+        const int widths[TPreviewModel::ColumnCount] = {220, 60, 220, 150};
+        const int formats[TPreviewModel::ColumnCount] = {LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_LEFT,
+                                                         LVCFMT_LEFT};
+        std::vector<win32::TListColumn> cols;
+        for (int c = 0; c < TPreviewModel::ColumnCount; ++c)
+            cols.push_back({TPreviewModel::ColumnTitle(c), MulDiv(widths[c], DpiOf(list), 96),
+                            formats[c]});
+        win32::AddListColumns(list, cols);
         ListView_SetItemCountEx(list, model_.RowCount(), 0);
         if (model_.RowCount() > 0)
             ListView_SetItemState(list, 0, LVIS_FOCUSED | LVIS_SELECTED,

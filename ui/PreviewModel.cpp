@@ -21,9 +21,7 @@ std::string TPreviewModel::CellText(int row, int col) const {
     case ColSourceText: {
         if (r.Entry < 0 || r.Entry >= list_.Count()) return {};
         // The name as the grid's Source Text column shows it.
-        std::string_view name, value;
-        return list_.EntryParts(r.Entry, name, value) ? std::string(name)
-                                                      : list_.EntryName(r.Entry);
+        return std::string(TEntryParts(list_, r.Entry).Name());
     }
     case ColRecords:
         return std::to_string(r.Records);

@@ -9,6 +9,7 @@
 #include "ui/MainForm.h"
 #include "ui/ModalSeam.h"
 #include "ui/PreviewDialog_win.h"
+#include "ui/ReplaceDialog_win.h"
 #include "ui/SimilarDialog_win.h"
 
 namespace knv {
@@ -41,7 +42,7 @@ class TRealModalSeam final : public TModalSeam {
         ShowSimilarDialog(owner, model);
     }
     void ReplaceDialog(TfrmMain& owner, TReplaceModel& model) override {
-        RunReplaceDialog(owner, model);
+        ShowReplaceDialog(owner, model);
     }
     void PreviewDialog(TfrmMain& owner, TPreviewModel& model) override {
         ShowPreviewDialog(owner, model);

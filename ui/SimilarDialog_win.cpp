@@ -4,7 +4,9 @@
 // group up front and screen readers read it as any list with check boxes. Grouping runs here,
 // with the hourglass and its progress under the list; Esc stops it.
 #include "ui/SimilarDialog_win.h"
+#include "toolkit/win32/WindowText.h"
 
+#include "data/SourceEdits.h"
 #include "toolkit/win32/DialogTemplate.h"
 #include "toolkit/win32/Handles.h"
 #include "toolkit/win32/MessageLoop.h"
@@ -53,9 +55,7 @@ win32::TDialogTemplate Template() {
               UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0,
               0, 0, 0, IdSizeSpin})
         .Add({"STATIC", "&Groups:", SS_LEFT, 7, 25, 60, 9, IdGroupsLabel})
-        .Add({WC_LISTVIEWA, "",
-              tab | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 7,
-              35, 406, 160, IdGroups})
+        .Add(win32::ReportListItem(7, 35, 406, 160, IdGroups))
         .Add({"STATIC", "", SS_LEFT | SS_NOPREFIX, 7, 198, 406, 9, IdSummary})
         .Add({"STATIC", "&Target:", SS_LEFT, 7, 214, 30, 9, IdTargetLabel})
         .Add({"COMBOBOX", "", tab | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 40, 212, 260, 90,
@@ -67,14 +67,6 @@ win32::TDialogTemplate Template() {
     return t;
 }
 
-std::string WindowText(HWND h) {
-    const int n = GetWindowTextLengthA(h);
-    std::string s(static_cast<std::size_t>(n) + 1, '\0');
-    GetWindowTextA(h, s.data(), n + 1);
-    s.resize(static_cast<std::size_t>(n));
-    return s;
-}
-
 class TSimilarDialog {
   public:
     explicit TSimilarDialog(TSimilarModel& model) : model_(model) {}
@@ -83,7 +75,7 @@ class TSimilarDialog {
         switch (msg) {
         case WM_INITDIALOG:
             dlg_ = dlg;
-            OnInit(reinterpret_cast<HWND>(GetWindowLongPtrA(dlg, GWLP_HWNDPARENT)));
+            OnInit();
             PostMessageA(dlg, kRegroupMessage, 0, 0);
             return TRUE;
         case kRegroupMessage:
@@ -109,44 +101,22 @@ class TSimilarDialog {
   private:
     HWND Item(int id) const { return GetDlgItem(dlg_, id); }
 
-    void OnInit(HWND owner) {
-        // Centred over the main window.
-        RECT o{}, r{};
-        if (owner)
-            GetWindowRect(owner, &o);
-        else
-            SystemParametersInfoA(SPI_GETWORKAREA, 0, &o, 0);
-        GetWindowRect(dlg_, &r);
-        SetWindowPos(dlg_, nullptr, o.left + ((o.right - o.left) - (r.right - r.left)) / 2,
-                     o.top + ((o.bottom - o.top) - (r.bottom - r.top)) / 2, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER);
+    void OnInit() {
+        win32::CentreOverOwner(dlg_);
         for (const std::string& name : TSimilarModel::MethodNames())
             SendMessageA(Item(IdMethod), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
         SendMessageA(Item(IdMethod), CB_SETCURSEL, static_cast<WPARAM>(model_.Method()), 0);
         SendMessageA(Item(IdSizeSpin), UDM_SETRANGE32, 1, 3);
-        SendMessageA(Item(IdTarget), CB_LIMITTEXT, 60, 0);
+        SendMessageA(Item(IdTarget), CB_LIMITTEXT, NewValueLength, 0);
 
         HWND list = Item(IdGroups);
         ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
         // The check boxes' state lives in the model; the control asks for it.
         SendMessageA(list, LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0);
-        const struct {
-            const char* title;
-            int width, format;
-        } cols[] = {{"Target", 170, LVCFMT_LEFT},
-                    {"Records", 60, LVCFMT_RIGHT},
-                    {"Sources", 60, LVCFMT_RIGHT},
-                    {"Members", 500, LVCFMT_LEFT}};
-        for (int c = 0; c < 4; ++c) {
-            LVCOLUMNA col{};
-            col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-            col.fmt = cols[c].format;
-            col.cx = cols[c].width;
-            col.pszText = const_cast<char*>(cols[c].title);
-            col.iSubItem = c;
-            SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(c),
-                         reinterpret_cast<LPARAM>(&col));
-        }
+        win32::AddListColumns(list, {{"Target", 170, LVCFMT_LEFT},
+                                     {"Records", 60, LVCFMT_RIGHT},
+                                     {"Sources", 60, LVCFMT_RIGHT},
+                                     {"Members", 500, LVCFMT_LEFT}});
         EnableWindow(Item(IdMerge), model_.CanMerge());
         ShowControls();
     }
@@ -266,7 +236,7 @@ class TSimilarDialog {
             return TRUE;
         case IdSize:
             if (code == EN_CHANGE && !updating_) {
-                const std::string text = WindowText(Item(IdSize));
+                const std::string text = win32::WindowText(Item(IdSize));
                 const int n = text.empty() ? 0 : std::atoi(text.c_str());
                 if (n >= 1 && n <= 3 && n != model_.Size())
                     Regroup([&] { return model_.SetSize(n, Progress()); });
@@ -274,7 +244,7 @@ class TSimilarDialog {
             return TRUE;
         case IdTarget:
             if (code == CBN_EDITCHANGE) {
-                TargetTyped(WindowText(Item(IdTarget)));
+                TargetTyped(win32::WindowText(Item(IdTarget)));
             } else if (code == CBN_SELCHANGE) {
                 const auto sel = SendMessageA(Item(IdTarget), CB_GETCURSEL, 0, 0);
                 if (sel >= 0) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "data/SourceEdits.h"
+#include "system/Memory.h"
 #include "system/Trim.h"
 
 namespace knv {
@@ -43,18 +44,15 @@ bool TSimilarModel::SetSize(int size, const TSimilarProgress& progress) {
 bool TSimilarModel::Regroup(const TSimilarProgress& progress) {
     notice_.clear();
     bool done = false;
-    try {
-        std::vector<TSimilarGroup> groups;
-        done = FindSimilarGroups(list_, entries_, method_, size_, folder_, groups, progress);
-        if (done) {
-            groups_ = std::move(groups);
-            ResetGroupState();
-        }
-    } catch (const std::bad_alloc&) {
+    if (!WithinMemory([&] {
+            std::vector<TSimilarGroup> groups;
+            done = FindSimilarGroups(list_, entries_, method_, size_, folder_, groups, progress);
+            if (done) {
+                groups_ = std::move(groups);
+                ResetGroupState();
+            }
+        }))
         notice_ = kNoMemory;
-    } catch (const std::length_error&) {
-        notice_ = kNoMemory;
-    }
     if (!done) {
         // Nothing half-made stays: no groups, nothing to merge.
         groups_.clear();

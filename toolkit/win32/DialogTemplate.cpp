@@ -2,9 +2,11 @@
 // arrays, the font, and each DLGITEMTEMPLATE on a DWORD boundary with its class, text and an
 // empty creation-data block.
 #include "toolkit/win32/DialogTemplate.h"
+#include "toolkit/win32/WindowText.h"
 
 #include "toolkit/win32/Guard.h"
 
+#include <commctrl.h>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -23,11 +25,8 @@ class TWords {
     // A zero-terminated UTF-16 string widened from the ANSI code page.
     void Text(const std::string& s) {
         if (!s.empty()) {
-            const int n =
-                MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-            if (n <= 0) throw std::runtime_error("a dialog text cannot be converted");
-            std::vector<wchar_t> w(static_cast<std::size_t>(n));
-            MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+            const std::wstring w = Widen(s);
+            if (w.empty()) throw std::runtime_error("a dialog text cannot be converted");
             for (wchar_t c : w)
                 Word(static_cast<WORD>(c));
         }
@@ -109,6 +108,38 @@ INT_PTR RunModalDialog(HWND owner, const TDialogTemplate& tmpl, TDialogHandler h
     return DialogBoxIndirectParamA(GetModuleHandleA(nullptr),
                                    reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data()), owner,
                                    DialogProc, reinterpret_cast<LPARAM>(&handler));
+}
+
+TDialogItem ReportListItem(int x, int y, int cx, int cy, int id) {
+    return {WC_LISTVIEWA, "",
+            WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+            x, y, cx, cy, id};
+}
+
+void CentreOverOwner(HWND dlg) {
+    const HWND owner = reinterpret_cast<HWND>(GetWindowLongPtrA(dlg, GWLP_HWNDPARENT));
+    RECT o{}, r{};
+    if (owner)
+        GetWindowRect(owner, &o);
+    else
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &o, 0);
+    GetWindowRect(dlg, &r);
+    SetWindowPos(dlg, nullptr, o.left + ((o.right - o.left) - (r.right - r.left)) / 2,
+                 o.top + ((o.bottom - o.top) - (r.bottom - r.top)) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void AddListColumns(HWND list, const std::vector<TListColumn>& columns) {
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        LVCOLUMNA col{};
+        col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+        col.fmt = columns[c].format;
+        col.cx = columns[c].width;
+        col.pszText = const_cast<char*>(columns[c].title);
+        col.iSubItem = static_cast<int>(c);
+        SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(c),
+                     reinterpret_cast<LPARAM>(&col));
+    }
 }
 
 } // namespace knv::win32

@@ -22,6 +22,10 @@ struct TDialogItem {
     DWORD exStyle = 0;
 };
 
+// A list view that shows its rows in columns, asks the dialog for their texts (LVS_OWNERDATA)
+// and keeps one selected row in view while the focus is elsewhere.
+TDialogItem ReportListItem(int x, int y, int cx, int cy, int id);
+
 class TDialogTemplate {
   public:
     // A dialog of cx by cy dialog units captioned `caption`, in the given font. The default
@@ -49,5 +53,17 @@ using TDialogHandler = std::function<INT_PTR(HWND dlg, UINT msg, WPARAM w, LPARA
 // Shows the dialog modally over owner until the handler calls EndDialog; returns EndDialog's
 // value, or -1 when the dialog could not be created.
 INT_PTR RunModalDialog(HWND owner, const TDialogTemplate& tmpl, TDialogHandler handler);
+
+// Centres the dialog over its owner window, or over the work area when it has none.
+void CentreOverOwner(HWND dlg);
+
+// A report column of a list view: its title, width in pixels and alignment (LVCFMT_LEFT, ...).
+struct TListColumn {
+    const char* title;
+    int width;
+    int format;
+};
+// Adds the columns to the list view, in order.
+void AddListColumns(HWND list, const std::vector<TListColumn>& columns);
 
 } // namespace knv::win32

@@ -2,6 +2,7 @@
 // cells. Each object is a small value (which row, which cell) over the link to the grid's view;
 // every answer is read from the grid when it is asked, so nothing goes stale as the view moves.
 #include "toolkit/win32/GridAccessible.h"
+#include "toolkit/win32/WindowText.h"
 
 #include "toolkit/win32/GridView.h"
 #include "toolkit/win32/Guard.h"
@@ -37,12 +38,8 @@ std::string ReadOut(const TStringGrid& g, int col, int row) {
 }
 
 BSTR ToBstr(std::string_view text) {
-    const int n =
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    BSTR b = SysAllocStringLen(nullptr, static_cast<UINT>(n));
-    if (b && n > 0)
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), b, n);
-    return b;
+    const std::wstring w = Widen(text);
+    return SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
 }
 
 class Accessible final : public IAccessible {

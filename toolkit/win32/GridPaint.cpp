@@ -161,38 +161,82 @@ int GridView::SizingBorderAt(int x, int y) const {
     return -1;
 }
 
+void GridView::VisibleCells(std::vector<int>& rows, std::vector<int>& cols) const {
+    const TStringGrid& g = grid_;
+    // The fixed rows, then TopRow down to the bottom of the window.
+    for (int r = 0; r < g.FixedRows(); ++r)
+        rows.push_back(r);
+    const int height = ClientHeight(hwnd_);
+    const int fit = (height - g.FixedRows() * RowPitch() + RowPitch() - 1) / RowPitch();
+    for (int r = g.TopRow(); r < g.RowCount() && r < g.TopRow() + std::max(fit, 0); ++r)
+        rows.push_back(r);
+    for (int c = 0; c < g.ColCount(); ++c)
+        if (c < g.FixedCols() || c >= leftCol_) cols.push_back(c);
+}
+
+void GridView::PaintCell(HDC dc, int c, int r, const RECT& rc, const TPaintState& st) {
+    TStringGrid& g = grid_;
+    const bool fixed = c < g.FixedCols() || r < g.FixedRows();
+    const bool current = c == g.Col() && r == g.Row();
+    const TGridRect& sel = st.selection;
+    const bool inRange =
+        !fixed && c >= sel.Left && c <= sel.Right && r >= sel.Top && r <= sel.Bottom;
+    const bool highlighted = inRange && !(current && st.focused);
+    COLORREF bg = st.back, fg = st.text;
+    if (fixed) {
+        bg = GetSysColor(COLOR_BTNFACE);
+        fg = st.enabled ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT);
+    } else if (highlighted) {
+        bg = GetSysColor(COLOR_HIGHLIGHT);
+        fg = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    }
+    Fill(dc, rc, bg);
+    if (fixed) DrawEdge(dc, const_cast<RECT*>(&rc), BDR_RAISEDINNER, BF_RECT);
+    const std::string& text = g.Cells(c, r);
+    // The sorted column's heading shows the order's arrow at its right; its text stops short of
+    // it.
+    const TSortMark mark = r < g.FixedRows() ? g.SortMark(c) : TSortMark::None;
+    if (mark != TSortMark::None) PaintSortArrow(dc, rc, mark, fg);
+    if (!text.empty()) {
+        SetTextColor(dc, fg);
+        RECT tr = rc;
+        InflateRect(&tr, -1, -1);
+        if (mark != TSortMark::None) tr.right = std::max(tr.left, SortArrowRect(rc).left - 2);
+        const int ty = rc.top + (rc.bottom - rc.top - st.textHeight) / 2;
+        ExtTextOutA(dc, rc.left + 2, ty, ETO_CLIPPED, &tr, text.data(),
+                    static_cast<UINT>(text.size()), nullptr);
+    }
+    if (current && st.focused && !fixed && !g.EditorShowing()) {
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkColor(dc, RGB(255, 255, 255));
+        DrawFocusRect(dc, &rc);
+    }
+}
+
 void GridView::Paint(HDC dc, const RECT& clip) {
     TStringGrid& g = grid_;
     const int width = ClientWidth(hwnd_), height = ClientHeight(hwnd_);
     const HWND focus = GetFocus();
-    const bool focused = focus == hwnd_ || (edit_ && focus == edit_);
-    const TGridRect sel = g.Selection();
+    TPaintState st;
+    st.focused = focus == hwnd_ || (edit_ && focus == edit_);
+    st.selection = g.Selection();
     // System colours throughout, asked at each paint, so that a colour scheme or high contrast
     // shows at once; the grid's own colour (grey while it is locked) gives way under high contrast.
-    const bool enabled = IsWindowEnabled(hwnd_) != FALSE;
-    const COLORREF back = ColorRef(ShownColor(g.Color, clWindow));
-    const COLORREF text =
-        enabled ? ColorRef(ShownColor(g.Font.Color, clWindowText)) : GetSysColor(COLOR_GRAYTEXT);
-    const COLORREF lines = GetSysColor(COLOR_BTNSHADOW);
+    st.enabled = IsWindowEnabled(hwnd_) != FALSE;
+    st.back = ColorRef(ShownColor(g.Color, clWindow));
+    st.text = st.enabled ? ColorRef(ShownColor(g.Font.Color, clWindowText))
+                         : GetSysColor(COLOR_GRAYTEXT);
 
     // Grid lines are what shows between the cells.
-    Fill(dc, clip, lines);
+    Fill(dc, clip, GetSysColor(COLOR_BTNSHADOW));
     const TSelection withFont(dc, font_);
     TEXTMETRICA tm;
     GetTextMetricsA(dc, &tm);
+    st.textHeight = tm.tmHeight;
     SetBkMode(dc, TRANSPARENT);
 
-    // The rows in view: the fixed rows, then TopRow down to the bottom of the window.
-    std::vector<int> rows;
-    for (int r = 0; r < g.FixedRows(); ++r)
-        rows.push_back(r);
-    const int fit = (height - g.FixedRows() * RowPitch() + RowPitch() - 1) / RowPitch();
-    for (int r = g.TopRow(); r < g.RowCount() && r < g.TopRow() + std::max(fit, 0); ++r)
-        rows.push_back(r);
-    std::vector<int> cols;
-    for (int c = 0; c < g.ColCount(); ++c)
-        if (c < g.FixedCols() || c >= leftCol_) cols.push_back(c);
-
+    std::vector<int> rows, cols;
+    VisibleCells(rows, cols);
     int right = 0, bottom = 0;
     for (int r : rows) {
         for (int c : cols) {
@@ -203,48 +247,14 @@ void GridView::Paint(HDC dc, const RECT& clip) {
             RECT hit;
             if (!IntersectRect(&hit, &rc, &clip)) continue;
             if (GridCellPaintHook) GridCellPaintHook(c, r);
-            const bool fixed = c < g.FixedCols() || r < g.FixedRows();
-            const bool current = c == g.Col() && r == g.Row();
-            const bool inRange =
-                !fixed && c >= sel.Left && c <= sel.Right && r >= sel.Top && r <= sel.Bottom;
-            const bool highlighted = inRange && !(current && focused);
-            COLORREF bg = back, fg = text;
-            if (fixed) {
-                bg = GetSysColor(COLOR_BTNFACE);
-                fg = enabled ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT);
-            } else if (highlighted) {
-                bg = GetSysColor(COLOR_HIGHLIGHT);
-                fg = GetSysColor(COLOR_HIGHLIGHTTEXT);
-            }
-            Fill(dc, rc, bg);
-            if (fixed) DrawEdge(dc, &rc, BDR_RAISEDINNER, BF_RECT);
-            const std::string& text = g.Cells(c, r);
-            // The sorted column's heading shows the order's arrow at its right; its text stops
-            // short of it.
-            const TSortMark mark = r < g.FixedRows() ? g.SortMark(c) : TSortMark::None;
-            if (mark != TSortMark::None) PaintSortArrow(dc, rc, mark, fg);
-            if (!text.empty()) {
-                SetTextColor(dc, fg);
-                RECT tr = rc;
-                InflateRect(&tr, -1, -1);
-                if (mark != TSortMark::None)
-                    tr.right = std::max(tr.left, SortArrowRect(rc).left - 2);
-                const int ty = rc.top + (rc.bottom - rc.top - tm.tmHeight) / 2;
-                ExtTextOutA(dc, rc.left + 2, ty, ETO_CLIPPED, &tr, text.data(),
-                            static_cast<UINT>(text.size()), nullptr);
-            }
-            if (current && focused && !fixed && !g.EditorShowing()) {
-                SetTextColor(dc, RGB(0, 0, 0));
-                SetBkColor(dc, RGB(255, 255, 255));
-                DrawFocusRect(dc, &rc);
-            }
+            PaintCell(dc, c, r, rc, st);
         }
     }
     // Beyond the last column and row the grid shows its own colour.
     RECT beyond = {right, 0, width, height};
-    if (right < width) Fill(dc, beyond, back);
+    if (right < width) Fill(dc, beyond, st.back);
     beyond = {0, bottom, std::min(right, width), height};
-    if (bottom < height) Fill(dc, beyond, back);
+    if (bottom < height) Fill(dc, beyond, st.back);
 }
 
 } // namespace knv::win32

@@ -6,6 +6,7 @@
 #include "toolkit/win32/GridAccessible.h"
 
 #include <memory>
+#include <vector>
 #include <windows.h>
 
 namespace knv::win32 {
@@ -40,6 +41,16 @@ class GridView : public TControlPeer {
     // The column whose right border lies under x in the heading row, for sizing; -1 if none.
     int SizingBorderAt(int x, int y) const;
     void Paint(HDC dc, const RECT& clip);
+    // Paint's steps: the rows and columns in view, and one cell drawn with what the whole paint
+    // shares.
+    struct TPaintState {
+        bool focused = false, enabled = true;
+        TGridRect selection{};
+        COLORREF back = 0, text = 0;
+        int textHeight = 0;
+    };
+    void VisibleCells(std::vector<int>& rows, std::vector<int>& cols) const;
+    void PaintCell(HDC dc, int c, int r, const RECT& rc, const TPaintState& st);
     // The sort arrow of a heading cell: its place in the cell, and its paint.
     int SortArrowWidth() const;
     RECT SortArrowRect(const RECT& cell) const;
@@ -73,6 +84,17 @@ class GridView : public TControlPeer {
     void MakeFont();
     void AnnounceCurrentCell();
     void AnnounceFocus();
+
+    // The messages that take more than a line, each decoded once by Handle.
+    void OnPaint();
+    LRESULT OnGetDlgCode(const MSG* m) const;
+    void OnSetFocus();
+    void OnEditorCommand(HWND from, WORD code);
+    void OnLButtonDown(int x, int y, WPARAM keys);
+    void OnMouseMove(int x);
+    void EndColumnSizing(bool buttonUp);
+    bool OnSetCursor(WORD hitTest);
+    void OnMouseWheel(int delta);
 };
 
 } // namespace knv::win32

@@ -1,6 +1,7 @@
 // The grid window's messages: mouse, keys and focus become the grid's inputs; the grid's notices
 // show, place and reload the in-place EDIT, update the scroll bars and repaint.
 #include "toolkit/win32/GridWindow.h"
+#include "toolkit/win32/WindowText.h"
 #include "toolkit/win32/Gdi.h"
 #include "toolkit/win32/GridView.h"
 #include "toolkit/win32/Guard.h"
@@ -28,14 +29,6 @@ TShiftState Shift() {
     s.Ctrl = GetKeyState(VK_CONTROL) < 0;
     s.Alt = GetKeyState(VK_MENU) < 0;
     return s;
-}
-
-// The window's text by the length GetWindowTextA reports back: the length asked for beforehand
-// is only an upper bound where the code page has characters of more than one byte.
-std::string TextOf(HWND h) {
-    std::vector<char> buf(static_cast<std::size_t>(GetWindowTextLengthA(h)) + 1);
-    const int n = GetWindowTextA(h, buf.data(), static_cast<int>(buf.size()));
-    return std::string(buf.data(), static_cast<std::size_t>(std::max(n, 0)));
 }
 
 int WindowDpi(HWND h) {
@@ -180,7 +173,7 @@ void GridView::SyncEditor() {
         EnsureEditor();
         const std::string& text = grid_.EditorText();
         syncing_ = true;
-        if (text != TextOf(edit_)) SetWindowTextA(edit_, text.c_str());
+        if (text != WindowText(edit_)) SetWindowTextA(edit_, text.c_str());
         const int start = grid_.EditorSelStart();
         SendMessageA(edit_, EM_SETSEL, start, start + grid_.EditorSelLength());
         syncing_ = false;
@@ -375,6 +368,95 @@ void GridView::Scroll(int bar, int code) {
     }
 }
 
+void GridView::OnPaint() {
+    // Drawn off screen first so that a repaint does not flicker. What the paint takes is given
+    // back whatever happens in it, the paint ended (EndPaint) included.
+    const TPaintScope paint(hwnd_);
+    const RECT& r = paint.Area();
+    const TMemoryDc mem(paint.Dc());
+    const TGdiObject bmp(CreateCompatibleBitmap(paint.Dc(), std::max<int>(r.right - r.left, 1),
+                                                std::max<int>(r.bottom - r.top, 1)));
+    const TSelection into(mem.Get(), bmp.Get());
+    SetViewportOrgEx(mem.Get(), -r.left, -r.top, nullptr);
+    Paint(mem.Get(), r);
+    SetViewportOrgEx(mem.Get(), 0, 0, nullptr);
+    BitBlt(paint.Dc(), r.left, r.top, r.right - r.left, r.bottom - r.top, mem.Get(), 0, 0,
+           SRCCOPY);
+}
+
+LRESULT GridView::OnGetDlgCode(const MSG* m) const {
+    LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+    if (m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
+    return code;
+}
+
+void GridView::OnSetFocus() {
+    if (TForm* f = grid_.Form()) f->NotifyFocus(&grid_);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    if (HasFocus()) {
+        focusCol_ = focusRow_ = -1; // the focus came in: say where it is
+        AnnounceFocus();
+    }
+}
+
+void GridView::OnEditorCommand(HWND from, WORD code) {
+    if (!edit_ || from != edit_ || code != EN_CHANGE || syncing_) return;
+    DWORD start = 0;
+    SendMessageA(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    grid_.EditorTextChanged(WindowText(edit_), static_cast<int>(start));
+}
+
+void GridView::OnLButtonDown(int x, int y, WPARAM keys) {
+    if (GetFocus() != hwnd_) SetFocus(hwnd_);
+    TShiftState s = Shift();
+    s.Shift = (keys & MK_SHIFT) != 0;
+    if (const int border = SizingBorderAt(x, y); border >= 0) {
+        sizingCol_ = border;
+        sizingStartX_ = x;
+        sizingStartWidth_ = grid_.ColWidthPx(border);
+        SetCapture(hwnd_);
+        grid_.ColumnSizingStarted();
+        return;
+    }
+    int col = -1, row = -1;
+    if (!HitTest(x, y, &col, &row)) col = row = -1;
+    grid_.MouseDown(col, row, s);
+}
+
+void GridView::OnMouseMove(int x) {
+    if (sizingCol_ < 0) return;
+    const int px = std::max(0, sizingStartWidth_ + x - sizingStartX_);
+    grid_.SetColWidths(sizingCol_, MulDiv(px, 96, grid_.Dpi()));
+}
+
+void GridView::EndColumnSizing(bool buttonUp) {
+    if (sizingCol_ < 0) return;
+    sizingCol_ = -1;
+    if (buttonUp) ReleaseCapture();
+}
+
+bool GridView::OnSetCursor(WORD hitTest) {
+    if (hitTest != HTCLIENT || knv::Screen.Cursor() != TCursor::crDefault) return false;
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(hwnd_, &p);
+    if (sizingCol_ < 0 && SizingBorderAt(p.x, p.y) < 0) return false;
+    SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+    return true;
+}
+
+void GridView::OnMouseWheel(int delta) {
+    // The wheel moves the current row as Up and Down do, by the user's lines per notch: the
+    // view follows the current cell, so an open editor never stays on a cell out of view; it
+    // closes and commits with the move, or stays in view when the move is refused.
+    UINT lines = 3;
+    if (!SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
+    const int perNotch = lines == WHEEL_PAGESCROLL
+                             ? TStringGrid::WheelPage
+                             : static_cast<int>(std::min<UINT>(lines, 0x7FFF));
+    grid_.MouseWheel(delta, perNotch);
+}
+
 LRESULT GridView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_SIZE:
@@ -386,30 +468,11 @@ LRESULT GridView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        // Drawn off screen first so that a repaint does not flicker. What the paint takes is
-        // given back whatever happens in it, the paint ended (EndPaint) included.
-        const TPaintScope paint(hwnd_);
-        const RECT& r = paint.Area();
-        const TMemoryDc mem(paint.Dc());
-        const TGdiObject bmp(CreateCompatibleBitmap(paint.Dc(), std::max<int>(r.right - r.left, 1),
-                                                    std::max<int>(r.bottom - r.top, 1)));
-        {
-            const TSelection into(mem.Get(), bmp.Get());
-            SetViewportOrgEx(mem.Get(), -r.left, -r.top, nullptr);
-            Paint(mem.Get(), r);
-            SetViewportOrgEx(mem.Get(), 0, 0, nullptr);
-            BitBlt(paint.Dc(), r.left, r.top, r.right - r.left, r.bottom - r.top, mem.Get(), 0, 0,
-                   SRCCOPY);
-        }
+    case WM_PAINT:
+        OnPaint();
         return 0;
-    }
-    case WM_GETDLGCODE: {
-        LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
-        auto* m = reinterpret_cast<MSG*>(lp);
-        if (m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN) code |= DLGC_WANTMESSAGE;
-        return code;
-    }
+    case WM_GETDLGCODE:
+        return OnGetDlgCode(reinterpret_cast<const MSG*>(lp));
     case WM_KEYDOWN: {
         TKey key = static_cast<TKey>(wp);
         if (grid_.KeyDown(key, Shift())) return 0;
@@ -419,12 +482,7 @@ LRESULT GridView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         grid_.KeyChar(static_cast<char>(wp));
         return 0;
     case WM_SETFOCUS:
-        if (TForm* f = grid_.Form()) f->NotifyFocus(&grid_);
-        InvalidateRect(hwnd_, nullptr, FALSE);
-        if (HasFocus()) {
-            focusCol_ = focusRow_ = -1; // the focus came in: say where it is
-            AnnounceFocus();
-        }
+        OnSetFocus();
         return 0;
     case WM_KILLFOCUS:
         InvalidateRect(hwnd_, nullptr, FALSE);
@@ -439,54 +497,20 @@ LRESULT GridView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
         InvalidateRect(hwnd_, nullptr, FALSE); // every colour is asked for again at the paint
         break;
     case WM_COMMAND:
-        if (edit_ && reinterpret_cast<HWND>(lp) == edit_ && HIWORD(wp) == EN_CHANGE && !syncing_) {
-            DWORD start = 0;
-            SendMessageA(edit_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
-            grid_.EditorTextChanged(TextOf(edit_), static_cast<int>(start));
-        }
+        OnEditorCommand(reinterpret_cast<HWND>(lp), HIWORD(wp));
         return 0;
-    case WM_LBUTTONDOWN: {
-        if (GetFocus() != hwnd_) SetFocus(hwnd_);
-        const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
-        TShiftState s = Shift();
-        s.Shift = (wp & MK_SHIFT) != 0;
-        const int border = SizingBorderAt(x, y);
-        int col = -1, row = -1;
-        if (border >= 0) {
-            sizingCol_ = border;
-            sizingStartX_ = x;
-            sizingStartWidth_ = grid_.ColWidthPx(border);
-            SetCapture(hwnd_);
-            grid_.ColumnSizingStarted();
-            return 0;
-        }
-        if (!HitTest(x, y, &col, &row)) col = row = -1;
-        grid_.MouseDown(col, row, s);
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), wp);
         return 0;
-    }
     case WM_MOUSEMOVE:
-        if (sizingCol_ >= 0) {
-            const int px = std::max(0, sizingStartWidth_ + GET_X_LPARAM(lp) - sizingStartX_);
-            grid_.SetColWidths(sizingCol_, MulDiv(px, 96, grid_.Dpi()));
-        }
+        OnMouseMove(GET_X_LPARAM(lp));
         return 0;
     case WM_LBUTTONUP:
     case WM_CAPTURECHANGED:
-        if (sizingCol_ >= 0) {
-            sizingCol_ = -1;
-            if (msg == WM_LBUTTONUP) ReleaseCapture();
-        }
+        EndColumnSizing(msg == WM_LBUTTONUP);
         return 0;
     case WM_SETCURSOR:
-        if (LOWORD(lp) == HTCLIENT && knv::Screen.Cursor() == TCursor::crDefault) {
-            POINT p;
-            GetCursorPos(&p);
-            ScreenToClient(hwnd_, &p);
-            if (sizingCol_ >= 0 || SizingBorderAt(p.x, p.y) >= 0) {
-                SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-                return TRUE;
-            }
-        }
+        if (OnSetCursor(LOWORD(lp))) return TRUE;
         break;
     case WM_VSCROLL:
         Scroll(SB_VERT, LOWORD(wp));
@@ -494,18 +518,9 @@ LRESULT GridView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_HSCROLL:
         Scroll(SB_HORZ, LOWORD(wp));
         return 0;
-    case WM_MOUSEWHEEL: {
-        // The wheel moves the current row as Up and Down do, by the user's lines per notch:
-        // the view follows the current cell, so an open editor never stays on a cell out of
-        // view; it closes and commits with the move, or stays in view when the move is refused.
-        UINT lines = 3;
-        if (!SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
-        const int perNotch = lines == WHEEL_PAGESCROLL
-                                 ? TStringGrid::WheelPage
-                                 : static_cast<int>(std::min<UINT>(lines, 0x7FFF));
-        grid_.MouseWheel(GET_WHEEL_DELTA_WPARAM(wp), perNotch);
+    case WM_MOUSEWHEEL:
+        OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wp));
         return 0;
-    }
     default:
         break;
     }

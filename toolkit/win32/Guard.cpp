@@ -11,13 +11,9 @@
 namespace knv::win32 {
 
 std::string ExceptionText(std::exception_ptr e) {
+    if (IsOutOfMemory(e)) return SysErrorMessage(NotEnoughMemoryError()) + ".";
     try {
         std::rethrow_exception(e);
-    } catch (const std::bad_alloc&) {
-        return SysErrorMessage(NotEnoughMemoryError()) + ".";
-    } catch (const std::length_error&) {
-        // A length a container refused: memory, too.
-        return SysErrorMessage(NotEnoughMemoryError()) + ".";
     } catch (const std::logic_error&) {
         // The standard library's own wording for a fault of the program means nothing to a user.
         return "An unexpected error occurred.";

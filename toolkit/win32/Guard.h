@@ -9,6 +9,8 @@
 #include <string>
 #include <windows.h>
 
+#include "system/Memory.h"
+
 namespace knv::win32 {
 
 // The text shown for an exception: its message, or a plain wording where it has none.
@@ -33,12 +35,8 @@ template <class R, class F> R Guarded(R onError, F&& work) noexcept {
 template <class F> HRESULT ComGuarded(F&& work) noexcept {
     try {
         return work();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    } catch (const std::length_error&) {
-        return E_OUTOFMEMORY;
     } catch (...) {
-        return E_FAIL;
+        return IsOutOfMemory(std::current_exception()) ? E_OUTOFMEMORY : E_FAIL;
     }
 }
 

@@ -1,6 +1,7 @@
 // The labelled edit: a STATIC label to the left of an EDIT. Text set by the program goes to the
 // EDIT without coming back as a user change; the user's changes and selection come back.
 #include "toolkit/win32/ControlPeers.h"
+#include "toolkit/win32/WindowText.h"
 
 #include "toolkit/win32/Gdi.h"
 
@@ -33,10 +34,7 @@ void LabeledEditPeer::Create(HWND parent, int id) {
 }
 
 std::string LabeledEditPeer::WindowText() const {
-    int n = GetWindowTextLengthA(hwnd_);
-    std::vector<char> buf(static_cast<size_t>(n) + 1);
-    GetWindowTextA(hwnd_, buf.data(), n + 1);
-    return std::string(buf.data());
+    return win32::WindowText(hwnd_);
 }
 
 void LabeledEditPeer::Place(const RECT& r) {

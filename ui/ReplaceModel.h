@@ -1,6 +1,7 @@
 // The Replace dialog's state and rules without a window: the two texts, the two options, when
 // Replace All may be pressed and what it does. The window keeps one model, so the dialog opens
-// again with what was last entered; the real dialog (Windows) and the tests drive it alike.
+// again with what was last entered; the real dialog (ReplaceDialog_win.h) and the tests drive it
+// alike.
 #pragma once
 
 #include "data/BulkEdits.h"
@@ -25,9 +26,5 @@ class TReplaceModel {
     // Set by the window while the dialog is open.
     std::function<void(const TReplaceRequest&)> OnReplaceAll;
 };
-
-class TfrmMain;
-// The real dialog over the window (Windows only).
-void RunReplaceDialog(TfrmMain& owner, TReplaceModel& model);
 
 } // namespace knv
