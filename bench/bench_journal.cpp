@@ -66,16 +66,8 @@ std::vector<TValueChange> EveryText(const TStringListEx& sources) {
 bool WriteStep(TRecoveryJournal& journal, const TStringListEx& sources,
                const std::vector<TValueChange>& step) {
     std::deque<std::string> copies;
-    std::vector<TJournalPair> values;
-    values.reserve(step.size());
-    for (const TValueChange& c : step) {
-        std::string_view name, value;
-        if (!sources.EntryParts(c.Entry, name, value))
-            name = copies.emplace_back(sources.EntryName(c.Entry));
-        values.emplace_back(name, c.After);
-    }
     int error = 0;
-    return journal.Write(1, values, error);
+    return journal.Write(1, StepValues(sources, step, false, copies), error);
 }
 
 void BM_Load(benchmark::State& state) {

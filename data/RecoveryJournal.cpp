@@ -242,6 +242,20 @@ void TJournalValues::Clear() {
     count_ = bytes_ = 0;
 }
 
+std::vector<TJournalPair> StepValues(const TStringListEx& list,
+                                     const std::vector<TValueChange>& step, bool undo,
+                                     std::deque<std::string>& copies) {
+    std::vector<TJournalPair> values;
+    values.reserve(step.size());
+    for (const TValueChange& c : step) {
+        std::string_view name, value;
+        if (!list.EntryParts(c.Entry, name, value))
+            name = copies.emplace_back(list.EntryName(c.Entry));
+        values.emplace_back(name, undo ? c.Before : c.After);
+    }
+    return values;
+}
+
 std::string JournalHeader(const TJournalOrigin& origin) {
     std::string out(Magic);
     AppendBlock(out, [&](std::string& o) {

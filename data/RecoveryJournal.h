@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "data/EditHistory.h"
 #include "system/FileAccess.h"
 
 namespace knv {
@@ -57,6 +59,13 @@ class TJournalValues {
     std::vector<std::uint32_t> slots_; // entry number + 1, 0 for none; a power of two long
     std::size_t count_ = 0, bytes_ = 0;
 };
+
+// The values of a step the history kept, by their entries' names: what each entry holds after
+// it (before it, for an undo). Names are read in place; an entry without a separator gives a
+// copy, kept in copies.
+std::vector<TJournalPair> StepValues(const TStringListEx& list,
+                                     const std::vector<TValueChange>& step, bool undo,
+                                     std::deque<std::string>& copies);
 
 // The bytes of a journal: its header, and a step appended to out.
 std::string JournalHeader(const TJournalOrigin& origin);

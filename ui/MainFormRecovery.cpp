@@ -95,17 +95,8 @@ void TfrmMain::JournalStep(const std::vector<TValueChange>& step, bool undo) {
     int error = 0;
     bool written = false;
     const bool enough = WithinMemory([&] {
-        // Names are read in place; only an entry without a separator gives a copy.
         std::deque<std::string> copies;
-        std::vector<TJournalPair> values;
-        values.reserve(step.size());
-        for (const TValueChange& c : step) {
-            std::string_view name, value;
-            if (!SourceList.EntryParts(c.Entry, name, value))
-                name = copies.emplace_back(SourceList.EntryName(c.Entry));
-            values.emplace_back(name, undo ? c.Before : c.After);
-        }
-        written = Journal.Write(ClockNow(), values, error);
+        written = Journal.Write(ClockNow(), StepValues(SourceList, step, undo, copies), error);
     });
     if (!enough)
         JournalWarning(kNotProtected + NotEnoughMemoryText());

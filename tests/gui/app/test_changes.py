@@ -70,6 +70,27 @@ class ChangeHelpers:
         self.app.key("Return")
         self.wait_status("5 Sources Displayed.")
 
+    def merge_similar(self):
+        """Tools/Similar Sources: the census texts, then the bible texts; both merged to the
+        most used text of their group."""
+        self.app.key("alt+t", "s")
+        self.wait_box("Similar Sources")
+        knvgui.wait_for(lambda: any(c["text"] == "2 Groups, 4 Sources."
+                                    for c in self.snap().box_children), "the groups")
+        self.shot("similar")
+        self.app.key("alt+a", "alt+r")
+        self.wait_status("2 New Values Filled.")
+        self.app.key("Escape")
+        self.refocus()
+
+    def type_census(self):
+        """A value typed over an empty row: "Census 1900" (row 3)."""
+        self.click_row_number(1)
+        self.app.key("Down", "Down")
+        self.app.type("US Census 1900")
+        self.app.key("Return")
+        self.wait_status("46 characters remaining.")
+
     def path(self, name):
         return os.path.join(self.folder, name)
 
@@ -108,24 +129,9 @@ class ChangesTest(ChangeHelpers, test_app.ProgramTest):
     def run_steps(self):
         self.open_fixture(first=True)
 
-        # Tools/Similar Sources: the census texts, then the bible texts; both merged to the
-        # most used text of their group.
-        self.app.key("alt+t", "s")
-        self.wait_box("Similar Sources")
-        knvgui.wait_for(lambda: any(c["text"] == "2 Groups, 4 Sources."
-                                    for c in self.snap().box_children), "the groups")
-        self.shot("similar")
-        self.app.key("alt+a", "alt+r")
-        self.wait_status("2 New Values Filled.")
-        self.app.key("Escape")
-        self.refocus()
+        self.merge_similar()
         self.shot("fill")
-        # A value typed over an empty row: "Census 1900" (row 3).
-        self.click_row_number(1)
-        self.app.key("Down", "Down")
-        self.app.type("US Census 1900")
-        self.app.key("Return")
-        self.wait_status("46 characters remaining.")
+        self.type_census()
         self.shot("filled")
 
         # File/Export Changes: the Save dialog starts in the data folder with the default name,

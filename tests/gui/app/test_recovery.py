@@ -59,19 +59,8 @@ class RecoveryTest(test_changes.ChangeHelpers, test_app.ProgramTest):
     def run_steps(self):
         self.open_fixture(first=True)
         # Similar Sources fills two values, one is typed, one comes from a change list.
-        self.app.key("alt+t", "s")
-        self.wait_box("Similar Sources")
-        knvgui.wait_for(lambda: any(c["text"] == "2 Groups, 4 Sources."
-                                    for c in self.snap().box_children), "the groups")
-        self.app.key("alt+a", "alt+r")
-        self.wait_status("2 New Values Filled.")
-        self.app.key("Escape")
-        self.refocus()
-        self.click_row_number(1)
-        self.app.key("Down", "Down")
-        self.app.type("US Census 1900")
-        self.app.key("Return")
-        self.wait_status("46 characters remaining.")
+        self.merge_similar()
+        self.type_census()
         with open(self.path("parish.csv"), "wb") as f:
             f.write(b"Source Text,New Value\r\nParish register,Parish Register\r\n")
         self.shell_dialog(["alt+f", "i"], "Import Changes")
