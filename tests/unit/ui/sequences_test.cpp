@@ -4,9 +4,10 @@
 // Apply Changes, whose DEATHS.DTA.NEW is compared byte for byte with a one-pass-per-value
 // rewrite of the fixture's records.
 //
-// Seeds: the kept ones below always run; KNV_UI_SEQUENCES more random ones follow (a few by
-// default), each printed. KNV_UI_SEED=<n> runs that seed alone; KNV_UI_STEPS sets the steps of
-// a sequence; KNV_UI_SHOW=1 prints every step with the status it left.
+// Seeds: the kept ones below always run; KNV_UI_SEQUENCES more random ones follow (80 by
+// default, a few seconds under Wine), each printed. KNV_UI_SEED=<n> runs that seed alone;
+// KNV_UI_STEPS sets the steps of a sequence (50); KNV_UI_SHOW=1 prints every step with the
+// status it left.
 #include "UiFixture.h"
 
 #include "data/RecordFile.h"
@@ -234,7 +235,7 @@ struct Model {
     std::vector<bool> matches; // by entry, as the last search found them
     bool clearEnabled = true;
     std::vector<int> shown; // entries by row
-    int lastRow = 1;        // the row whose cell a move to another row commits
+    int lastRow = 1;        // the current row, whose cell a move to another row commits
 
     // All values stored at once; the entries whose value changed apart from blanks at its ends
     // make one step, which drops what could be redone.
@@ -255,7 +256,9 @@ struct Model {
         for (const auto& [e, v] : changes)
             cells[static_cast<std::size_t>(e)] = values[static_cast<std::size_t>(e)];
     }
+    // The rows again; the grid goes back to the first row when there were rows to go to.
     void Fill() {
+        if (!shown.empty()) lastRow = 1;
         shown.clear();
         for (std::size_t i = 0; i < names.size(); ++i)
             if (!search || matches[i]) shown.push_back(static_cast<int>(i));
@@ -313,7 +316,7 @@ struct Expect {
     int questions = 0;
 };
 
-std::string Plural(std::size_t n, const char* what) {
+std::string Counted(std::size_t n, const char* what) {
     return std::to_string(n) + what;
 }
 
@@ -323,10 +326,11 @@ class Sequence {
 
     void Run() {
         s_.OpenFixture(recs_);
-        ASSERT_EQ(s_.Status(), Plural(ExpectedRows(), " Sources Displayed."));
+        ASSERT_EQ(s_.Status(), Counted(ExpectedRows(), " Sources Displayed."));
         ReadNames();
         if (::testing::Test::HasFailure()) return;
-        // The first move into the grid: the row left, untouched, stores nothing that counts.
+        // The user's first moves in the grid: from then on a move to another row commits the
+        // row left (the untouched cell left here stores nothing that counts).
         Click(2);
         Click(1);
         Verify({});
@@ -337,7 +341,10 @@ class Sequence {
             s_.modal.messages.clear();
             SCOPED_TRACE("seed " + std::to_string(seed_) + ", step " + std::to_string(k));
             Expect e = Step(what);
-            if (show_) std::printf("  step %d: %s -> %s\n", k, what.c_str(), s_.Status().c_str());
+            if (show_)
+                std::printf("  step %d: %s -> %s (row %d%s)\n", k, what.c_str(),
+                            s_.Status().c_str(), s_.form.grdGrid.Row(),
+                            editorOpen_ ? ", editing" : "");
             SCOPED_TRACE(what);
             if (!e.status) e.status = statusBefore;
             EXPECT_EQ(s_.modal.questions.size(),
@@ -347,8 +354,11 @@ class Sequence {
         if (::testing::Test::HasFailure()) return;
         SCOPED_TRACE("seed " + std::to_string(seed_) + ", Apply Changes");
         s_.modal.messages.clear();
+        Expect last;
+        LeaveEditor(last);
+        s_.form.btnSave.SetFocus();
         s_.form.btnSave.Click();
-        EXPECT_TRUE(s_.modal.messages.empty());
+        EXPECT_EQ(s_.modal.messages, last.messages);
         s_.ExpectSaved();
         const std::optional<std::string> written = s_.dir.ReadFile(NewDeathFileName);
         ASSERT_TRUE(written.has_value());
@@ -369,6 +379,32 @@ class Sequence {
     FormSetup s_;
     Model m_;
     const std::string noMemory_ = NotEnoughMemoryText();
+    const std::string kTooLong = "Source text is restricted to 60 characters.";
+    // The cell editor left open by typing, on this entry's row.
+    bool editorOpen_ = false;
+    int editorEntry_ = -1;
+    bool faultsAllowed_ = true;
+
+    // A command that commits the open editor before it runs: the cell is stored (cut to 60
+    // characters), and a text over 60 characters is refused once more as the editor closes.
+    void CommitOpenEditor(Expect& e) {
+        if (!editorOpen_) return;
+        editorOpen_ = false;
+        const std::string text = m_.cells[static_cast<std::size_t>(editorEntry_)];
+        if (text.size() > kValueLength) e.messages.push_back(kTooLong);
+        m_.Store({{editorEntry_, Stored(text)}});
+    }
+    // The open editor ended as Enter ends it: its text is stored, or refused when too long (the
+    // cell keeps it).
+    void LeaveEditor(Expect& e) {
+        if (!editorOpen_) return;
+        editorOpen_ = false;
+        const std::string text = m_.cells[static_cast<std::size_t>(editorEntry_)];
+        if (text.size() > kValueLength)
+            e.messages.push_back(kTooLong);
+        else
+            m_.Store({{editorEntry_, Stored(text)}});
+    }
 
     std::size_t Pick(std::size_t n) { return static_cast<std::size_t>(rng_() % n); }
     bool Chance(int percent) { return static_cast<int>(rng_() % 100) < percent; }
@@ -435,7 +471,21 @@ class Sequence {
     }
 
     Expect Step(std::string& what) {
-        switch (Pick(14)) {
+        const std::size_t command = Pick(14);
+        // The commands of the menus and the headings commit an open editor before they run; no
+        // memory fault is injected then, which would meet that commit first.
+        Expect first;
+        faultsAllowed_ = !editorOpen_;
+        // Redo is greyed while there is nothing to redo, an open editor or not.
+        const bool greyed = command == 4 && m_.redo.empty();
+        if (command >= 3 && command <= 9 && !greyed) CommitOpenEditor(first);
+        Expect e = Command(command, what);
+        e.messages.insert(e.messages.begin(), first.messages.begin(), first.messages.end());
+        return e;
+    }
+
+    Expect Command(std::size_t command, std::string& what) {
+        switch (command) {
         case 0:
         case 1:
         case 2:
@@ -474,26 +524,45 @@ class Sequence {
         const int entry = m_.Entry(row);
         const std::string text = PickOf(ValuePool(entry));
         const bool fault = Chance(10);
-        what =
-            "type \"" + text + "\" into row " + std::to_string(row) + (fault ? ", no memory" : "");
+        // Typing may stop with the editor open, for the next command to commit.
+        const bool leaveOpen = !fault && Chance(25);
+        const bool continuing = editorOpen_ && row == m_.lastRow;
+        what = std::string(continuing ? "go on typing" : "type") + " \"" + text + "\" into row " +
+               std::to_string(row) + (fault ? ", no memory" : "") +
+               (leaveOpen ? ", editor left open" : "");
+        Expect e;
+        // A click on another row ends the open editor, which refuses its text once more when it
+        // is too long, then commits it as the row is left. Typing on in the open editor adds the
+        // character to its text.
+        const std::size_t before =
+            m_.cells[static_cast<std::size_t>(continuing ? entry : 0)].size();
+        if (editorOpen_ && !continuing &&
+            m_.cells[static_cast<std::size_t>(editorEntry_)].size() > kValueLength)
+            e.messages.push_back(kTooLong);
+        if (continuing && before + 1 > kValueLength) e.messages.push_back(kTooLong);
+        editorOpen_ = false;
         s_.form.grdGrid.SetFocus();
         Click(row);
         s_.form.grdGrid.KeyChar('x');
         s_.form.grdGrid.EditorTextChanged(text);
-        Expect e;
+        m_.cells[static_cast<std::size_t>(entry)] = text;
+        if (text.size() > kValueLength) e.messages.push_back(kTooLong);
         e.status = std::to_string(60 - static_cast<long>(text.size())) + " characters remaining.";
-        const std::string tooLong = "Source text is restricted to 60 characters.";
+        if (leaveOpen) {
+            editorOpen_ = true;
+            editorEntry_ = entry;
+            return e;
+        }
         std::optional<Fault> f;
         if (fault) f.emplace(TGrowth::NewValue, 1);
         TKey enter = 13;
         s_.form.DispatchKey(enter, {});
-        m_.cells[static_cast<std::size_t>(entry)] = text;
         if (text.size() > kValueLength) {
-            // Refused twice (typed, then Enter); the cell keeps the text until the row is left.
-            e.messages = {tooLong, tooLong};
+            // Refused again by Enter; the cell keeps the text until the row is left.
+            e.messages.push_back(kTooLong);
         } else if (fault) {
             e.faultHit = true;
-            e.messages = {"Cannot store the new values: " + noMemory_};
+            e.messages.push_back("Cannot store the new values: " + noMemory_);
             m_.cells[static_cast<std::size_t>(entry)] = m_.values[static_cast<std::size_t>(entry)];
         } else {
             m_.Store({{entry, Stored(text)}});
@@ -507,7 +576,7 @@ class Sequence {
     Expect History(bool undo, std::string& what) {
         auto& from = undo ? m_.undo : m_.redo;
         auto& to = undo ? m_.redo : m_.undo;
-        const bool fault = Chance(15);
+        const bool fault = faultsAllowed_ && Chance(15);
         what = std::string(undo ? "Undo" : "Redo") + (fault ? ", no memory" : "");
         Expect e;
         {
@@ -536,7 +605,7 @@ class Sequence {
         for (const Change& c : step)
             shownValues.emplace_back(c.entry, "");
         m_.Show(shownValues);
-        e.status = Plural(step.size(), undo ? " Changes Undone." : " Changes Redone.");
+        e.status = Counted(step.size(), undo ? " Changes Undone." : " Changes Redone.");
         to.push_back(std::move(step));
         return e;
     }
@@ -557,7 +626,7 @@ class Sequence {
             if (value.size() > kValueLength && tooLongLine == 0) tooLongLine = k + 2;
             rows.emplace_back(text, value);
         }
-        const int faultKind = Chance(12) ? 1 + static_cast<int>(Pick(2)) : 0;
+        const int faultKind = faultsAllowed_ && Chance(12) ? 1 + static_cast<int>(Pick(2)) : 0;
         std::string csv = "Source Text,New Value\r\n";
         for (const auto& [t, v] : rows)
             csv += CsvField(t) + "," + CsvField(v) + "\r\n";
@@ -601,17 +670,17 @@ class Sequence {
             return e;
         }
         if (tooLongLine > 0) {
-            // A file with a value typing would refuse stores nothing.
-            EXPECT_EQ(s_.modal.messages.size(), 1u);
+            // A file with a value typing would refuse stores nothing; the message is the last.
+            EXPECT_FALSE(s_.modal.messages.empty());
             if (!s_.modal.messages.empty()) {
-                const std::string& msg = s_.modal.messages[0];
+                const std::string msg = s_.modal.messages.back();
                 const std::string end = path + ", line " + std::to_string(tooLongLine);
                 EXPECT_EQ(msg.rfind("Cannot import the changes: ", 0), 0u) << msg;
                 EXPECT_TRUE(msg.size() >= end.size() &&
                             msg.compare(msg.size() - end.size(), end.size(), end) == 0)
                     << msg;
+                e.messages = {msg};
             }
-            e.messages = s_.modal.messages;
             return e;
         }
         if (e.faultHit) {
@@ -627,7 +696,7 @@ class Sequence {
         m_.Store(changes);
         m_.Show(changes);
         std::string status =
-            Plural(changes.size(), " Changes Imported, ") + Plural(notFound.size(), " Not Found");
+            Counted(changes.size(), " Changes Imported, ") + Counted(notFound.size(), " Not Found");
         if (replacedTyped > 0)
             status += ", " + std::to_string(replacedTyped) + " Replaced Typed Values";
         e.status = status + ".";
@@ -643,7 +712,7 @@ class Sequence {
     Expect Merge(std::string& what) {
         const int method = static_cast<int>(Pick(3));
         const int size = 1 + static_cast<int>(Pick(3));
-        const int faultKind = Chance(12) ? 1 + static_cast<int>(Pick(2)) : 0;
+        const int faultKind = faultsAllowed_ && Chance(12) ? 1 + static_cast<int>(Pick(2)) : 0;
         what = "merge by method " + std::to_string(method) + " size " + std::to_string(size) +
                (faultKind == 1   ? ", no memory grouping"
                 : faultKind == 2 ? ", no memory storing"
@@ -724,7 +793,7 @@ class Sequence {
         }
         m_.Store(changes);
         m_.Show(changes);
-        e.status = Plural(static_cast<std::size_t>(filled), " New Values Filled.");
+        e.status = Counted(static_cast<std::size_t>(filled), " New Values Filled.");
         return e;
     }
 
@@ -762,7 +831,7 @@ class Sequence {
         }
         m_.Store(changes);
         m_.Show(changes);
-        x.status = Plural(static_cast<std::size_t>(changed), " New Values Changed");
+        x.status = Counted(static_cast<std::size_t>(changed), " New Values Changed");
         if (tooLong > 0) *x.status += ", " + std::to_string(tooLong) + " Too Long";
         *x.status += ".";
         return x;
@@ -774,7 +843,7 @@ class Sequence {
         const std::string with = PickOf(std::vector<std::string>{
             "Count", "", "CENSUS", "Record", "x", " ", "Weekly Gazette of the County"});
         const bool matchCase = Chance(40), wholeWords = Chance(40);
-        const bool fault = Chance(10);
+        const bool fault = faultsAllowed_ && Chance(10);
         what = "replace \"" + find + "\" with \"" + with + "\"" +
                (matchCase ? ", match case" : "") + (wholeWords ? ", whole words" : "") +
                (fault ? ", no memory" : "");
@@ -794,7 +863,7 @@ class Sequence {
     }
 
     Expect Transform(std::size_t which, std::string& what) {
-        const bool fault = Chance(10);
+        const bool fault = faultsAllowed_ && Chance(10);
         static const char* const names[] = {"Trim and Collapse Blanks", "UPPER CASE", "lower case",
                                             "Title Case"};
         what = std::string(names[which]) + (fault ? ", no memory" : "");
@@ -850,7 +919,7 @@ class Sequence {
             m_.lastRow = 1;
         }
         Expect e;
-        e.status = Plural(m_.shown.size(), " Sources Displayed.");
+        e.status = Counted(m_.shown.size(), " Sources Displayed.");
         return e;
     }
 
@@ -858,7 +927,11 @@ class Sequence {
         const std::string term = PickOf(std::vector<std::string>{
             "census", "BIBLE", "smith", "1900", "jones", "us", "zzz", "church", "a", "Record"});
         what = "search for " + term;
+        Expect e;
         s_.form.edtSearchFor.SetText(term);
+        // The click on the button takes the focus from the grid, which ends an open editor.
+        s_.form.btnSearch.SetFocus();
+        LeaveEditor(e);
         s_.form.btnSearch.Click();
         m_.search = term;
         // Over each entry's name and value as they are now; the rows stay until the next search.
@@ -868,20 +941,24 @@ class Sequence {
                                  std::string::npos);
         m_.clearEnabled = true;
         m_.Fill();
-        Expect e;
-        e.status = Plural(m_.shown.size(), " Sources Displayed.");
+        e.status = Counted(m_.shown.size(), " Sources Displayed.");
         return e;
     }
 
     Expect ClearResults(std::string& what) {
         what = "Clear Results";
+        if (!m_.clearEnabled) {
+            s_.form.btnClearResults.Click();
+            return {};
+        }
+        Expect e;
+        s_.form.btnClearResults.SetFocus();
+        LeaveEditor(e);
         s_.form.btnClearResults.Click();
-        if (!m_.clearEnabled) return {};
         m_.search.reset();
         m_.clearEnabled = false;
         m_.Fill();
-        Expect e;
-        e.status = Plural(m_.shown.size(), " Sources Displayed.");
+        e.status = Counted(m_.shown.size(), " Sources Displayed.");
         return e;
     }
 
@@ -911,7 +988,10 @@ class Sequence {
             EXPECT_EQ(f.grdGrid.Cells(2, r), std::to_string(m_.counts[e2])) << "row " << r;
             EXPECT_EQ(Stored(f.grdGrid.Cells(3, r)), Stored(m_.cells[e2])) << "row " << r;
         }
-        EXPECT_EQ(f.mniEditUndo.Enabled, !m_.undo.empty());
+        // Text in an open editor is a step once committed, which Undo does first.
+        EXPECT_EQ(f.mniEditUndo.Enabled, !m_.undo.empty() || editorOpen_);
+        EXPECT_EQ(f.grdGrid.EditorShowing(), editorOpen_);
+        EXPECT_EQ(f.grdGrid.Row(), m_.lastRow);
         EXPECT_EQ(f.mniEditRedo.Enabled, !m_.redo.empty());
         for (const TMenuItem* item : {&f.mniEditReplace, &f.mniEditTrim, &f.mnuEditCase,
                                       &f.mniFileImport, &f.mniToolsSimilar, &f.mniFilePreview})
@@ -935,7 +1015,7 @@ unsigned EnvNumber(const char* name, unsigned fallback) {
 const unsigned kKeptSeeds[] = {1, 2, 3};
 
 TEST(CommandSequences, MatchThePlainModel) {
-    const int steps = static_cast<int>(EnvNumber("KNV_UI_STEPS", 40));
+    const int steps = static_cast<int>(EnvNumber("KNV_UI_STEPS", 50));
     std::vector<unsigned> seeds;
     if (const unsigned one = EnvNumber("KNV_UI_SEED", 0)) {
         seeds.push_back(one);
@@ -945,7 +1025,7 @@ TEST(CommandSequences, MatchThePlainModel) {
         std::random_device rd;
         std::mt19937 pick(rd() ^ static_cast<unsigned>(
                                      std::chrono::system_clock::now().time_since_epoch().count()));
-        for (unsigned n = EnvNumber("KNV_UI_SEQUENCES", 10); n > 0; --n)
+        for (unsigned n = EnvNumber("KNV_UI_SEQUENCES", 80); n > 0; --n)
             seeds.push_back(pick());
     }
     for (const unsigned seed : seeds) {
