@@ -11,7 +11,7 @@
 #include "UiFixture.h"
 
 #include "data/RecordFile.h"
-#include "toolkit/Memory.h"
+#include "system/Memory.h"
 
 #include <algorithm>
 #include <atomic>
