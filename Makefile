@@ -92,9 +92,14 @@ test-tsan: tsan
 	  -j $(JOBS) -R '^($(subst $(eval) ,|,$(strip $(TSAN_TESTS))))$$'
 
 # Each fuzz target for FUZZ_SECONDS; inputs that find a fault are saved in build/fuzz-findings.
+# Then FUZZ_SEQUENCES random command sequences on the main window (make test runs a few): the
+# seed of one that fails is printed, and KNV_UI_SEED=<seed> runs it again.
 FUZZ_SECONDS ?= 60
+FUZZ_SEQUENCES ?= 2000
 fuzz: sanitize
 	tools/run-fuzz $(B)/sanitize $(FUZZ_SECONDS)
+	KNV_UI_SEQUENCES=$(FUZZ_SEQUENCES) KNV_UI_STEPS=80 $(B)/sanitize/tests/unit/ui/ui_sequences_test \
+	  --gtest_filter='CommandSequences.*'
 
 test: test-native test-sanitize test-tsan test-win64 test-win32 dist
 	@echo "ALL TESTS PASSED"
