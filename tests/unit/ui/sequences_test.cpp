@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -1003,6 +1004,26 @@ class Sequence {
         EXPECT_EQ(s_.modal.messages, e.messages);
         EXPECT_EQ(f.HasUnsavedEdits(), m_.Unsaved());
         s_.ExpectEditing();
+        VerifyJournal();
+    }
+
+    // What a restart after a crash would restore: every value as the model holds it (blanks at
+    // the ends aside, which write the same records). Windows lets no one else read a journal
+    // that its window holds, so this is checked where files are shared.
+    void VerifyJournal() {
+#ifndef _WIN32
+        const TfrmMain& f = s_.form;
+        std::ifstream in(f.RecoveryFolder + JournalFileName(f.DataPath), std::ios::binary);
+        const TJournalRead r = ReadJournal(std::string(std::istreambuf_iterator<char>(in), {}));
+        std::map<std::string, std::string, std::less<>> journal;
+        for (const auto& [name, value] : r.Values.Pairs())
+            journal.emplace(name, value);
+        for (std::size_t i = 0; i < m_.names.size(); ++i) {
+            const auto it = journal.find(m_.names[i]);
+            EXPECT_EQ(Trim(it == journal.end() ? std::string() : it->second), Trim(m_.values[i]))
+                << "journal value of " << m_.names[i];
+        }
+#endif
     }
 };
 
