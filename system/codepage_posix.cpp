@@ -1,18 +1,12 @@
 // UTF-8 to Windows-1252, the code page the native build works in (as its collation does).
 #include "system/CodePage.h"
+#include "system/Cp1252.h"
 
 #include <cstdint>
 
 namespace knv {
 
 namespace {
-
-// Windows-1252 bytes 0x80 to 0x9F; the five unassigned ones stand for the C1 control of that
-// code, as Windows maps them.
-constexpr char32_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool ToByte(char32_t cp, char& byte) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
@@ -74,7 +68,7 @@ std::string AnsiToUtf8(std::string_view ansi) {
     out.reserve(ansi.size());
     for (const char c : ansi) {
         const unsigned char b = static_cast<unsigned char>(c);
-        const char32_t cp = b >= 0x80 && b < 0xA0 ? Cp1252High[b - 0x80] : b;
+        const char32_t cp = Cp1252Char(b);
         if (cp < 0x80) {
             out += static_cast<char>(cp);
         } else if (cp < 0x800) {

@@ -11,27 +11,17 @@
 #include <stdexcept>
 
 #include "system/Collation.h"
+#include "system/Cp1252.h"
 
 namespace knv {
 
 namespace {
 
-// Windows-1252 bytes 0x80 to 0x9F; the five unassigned ones map to the C1 control of that code,
-// as Windows does.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-constexpr char16_t Widened(unsigned char c) {
-    return (c >= 0x80 && c < 0xA0) ? Cp1252High[c - 0x80] : static_cast<char16_t>(c);
-}
-
 // Every byte's character, looked up once per byte while a text is widened.
 constexpr std::array<char16_t, 256> WidenedBytes = [] {
     std::array<char16_t, 256> table{};
     for (int c = 0; c < 256; ++c)
-        table[static_cast<std::size_t>(c)] = Widened(static_cast<unsigned char>(c));
+        table[static_cast<std::size_t>(c)] = Cp1252Char(static_cast<unsigned char>(c));
     return table;
 }();
 
@@ -63,7 +53,7 @@ struct TUtf16 {
 // does, so every text is; the check is kept should that ever not hold.
 bool EveryTextIsFcd() {
     for (int c = 0; c < 256; ++c)
-        if (u_getIntPropertyValue(Widened(static_cast<unsigned char>(c)),
+        if (u_getIntPropertyValue(Cp1252Char(static_cast<unsigned char>(c)),
                                   UCHAR_LEAD_CANONICAL_COMBINING_CLASS) != 0)
             return false;
     return true;
