@@ -95,89 +95,115 @@ struct TForm {
     std::uint32_t block;
 };
 
-// Joins, in uf, the forms within `limit` edits of each other in the same block.
-bool JoinNearForms(const std::vector<TForm>& forms, int limit, TUnionFind& uf,
-                   const TSimilarProgress& progress) {
-    const int pieces = limit + 1;
+// Every form cut into limit + 1 pieces, each piece's key with its form, sorted by key, and the
+// first position of each value of the keys' top bits. Two forms within `limit` edits share a piece
+// at a shift of at most `limit`.
+class TPieceIndex {
+  public:
+    static constexpr int Bits = 16;
     struct TPiece {
         std::uint64_t hash;
         std::uint32_t form;
     };
-    std::vector<TPiece> index;
-    index.reserve(forms.size() * static_cast<std::size_t>(pieces));
-    std::size_t longest = 0;
-    for (std::uint32_t f = 0; f < forms.size(); ++f) {
-        const std::string& s = forms[f].text;
-        longest = std::max(longest, s.size());
+
+    TPieceIndex(const std::vector<TForm>& forms, int pieces) {
+        index_.reserve(forms.size() * static_cast<std::size_t>(pieces));
+        for (std::uint32_t f = 0; f < forms.size(); ++f) {
+            const std::string& s = forms[f].text;
+            longest_ = std::max(longest_, s.size());
+            for (int i = 0; i < pieces; ++i) {
+                const std::size_t from = PieceStart(s.size(), i, pieces);
+                const std::size_t to = PieceStart(s.size(), i + 1, pieces);
+                index_.push_back({PieceKey(PolyHash(std::string_view(s).substr(from, to - from)),
+                                           forms[f].block, s.size(), i),
+                                  f});
+            }
+        }
+        std::sort(index_.begin(), index_.end(), [](const TPiece& a, const TPiece& b) {
+            return a.hash != b.hash ? a.hash < b.hash : a.form < b.form;
+        });
+        bucket_.assign((std::size_t{1} << Bits) + 1, 0);
+        for (const TPiece& p : index_)
+            ++bucket_[Bucket(p.hash) + 1];
+        for (std::size_t b = 1; b < bucket_.size(); ++b)
+            bucket_[b] += bucket_[b - 1];
+    }
+    std::size_t Longest() const { return longest_; }
+    static std::size_t Bucket(std::uint64_t hash) { return hash >> (64 - Bits); }
+    void FetchBucket(std::uint64_t hash) const { __builtin_prefetch(&bucket_[Bucket(hash)]); }
+    void FetchPieces(std::uint64_t hash) const {
+        __builtin_prefetch(index_.data() + bucket_[Bucket(hash)]);
+    }
+    // The forms with a piece of this key.
+    template <class F> void ForEachForm(std::uint64_t hash, F&& f) const {
+        const std::size_t b = Bucket(hash);
+        for (std::uint32_t k = bucket_[b]; k < bucket_[b + 1]; ++k)
+            if (index_[k].hash == hash) f(index_[k].form);
+    }
+
+  private:
+    std::vector<TPiece> index_;
+    std::vector<std::uint32_t> bucket_;
+    std::size_t longest_ = 0;
+};
+
+// The keys a form of text rs would share with a form within `limit` edits of it: every piece of
+// every length in reach, at every shift in reach. prefix holds rs's prefix hashes: the stretch
+// [q, q + len) hashes to prefix[q + len] - prefix[q] * power[len]. Their buckets are fetched ahead,
+// so that the look-ups wait for memory together rather than one after another.
+void ProbesOf(std::string_view rs, std::uint32_t block, int limit, const TPieceIndex& index,
+              const std::vector<std::uint64_t>& power, std::vector<std::uint64_t>& prefix,
+              std::vector<std::uint64_t>& probes) {
+    const int pieces = limit + 1;
+    const std::size_t R = rs.size();
+    for (std::size_t k = 0; k < R; ++k)
+        prefix[k + 1] = prefix[k] * kPieceBase + static_cast<unsigned char>(rs[k]);
+    probes.clear();
+    const std::size_t shortest = R > static_cast<std::size_t>(limit) ? R - limit : 0;
+    for (std::size_t L = shortest; L <= R; ++L) {
         for (int i = 0; i < pieces; ++i) {
-            const std::size_t from = PieceStart(s.size(), i, pieces);
-            const std::size_t to = PieceStart(s.size(), i + 1, pieces);
-            index.push_back({PieceKey(PolyHash(std::string_view(s).substr(from, to - from)),
-                                      forms[f].block, s.size(), i),
-                             f});
+            const std::size_t p = PieceStart(L, i, pieces);
+            const std::size_t len = PieceStart(L, i + 1, pieces) - p;
+            if (len > R) continue;
+            const std::size_t qFrom = p > static_cast<std::size_t>(limit) ? p - limit : 0;
+            const std::size_t qTo = std::min(p + static_cast<std::size_t>(limit), R - len);
+            for (std::size_t q = qFrom; q <= qTo; ++q) {
+                const std::uint64_t h =
+                    PieceKey(prefix[q + len] - prefix[q] * power[len], block, L, i);
+                index.FetchBucket(h);
+                probes.push_back(h);
+            }
         }
     }
-    std::sort(index.begin(), index.end(), [](const TPiece& a, const TPiece& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.form < b.form;
-    });
-    // The first index position of each value of the hash's top bits.
-    constexpr int kBits = 16;
-    std::vector<std::uint32_t> bucket((std::size_t{1} << kBits) + 1, 0);
-    for (const TPiece& p : index)
-        ++bucket[(p.hash >> (64 - kBits)) + 1];
-    for (std::size_t b = 1; b < bucket.size(); ++b)
-        bucket[b] += bucket[b - 1];
+    for (const std::uint64_t h : probes)
+        index.FetchPieces(h);
+}
 
-    // kPieceBase to the powers up to the longest form, and a form's prefix hashes: the stretch
-    // [q, q + len) hashes to prefix[q + len] - prefix[q] * power[len].
+// Joins, in uf, the forms within `limit` edits of each other in the same block.
+bool JoinNearForms(const std::vector<TForm>& forms, int limit, TUnionFind& uf,
+                   const TSimilarProgress& progress) {
+    const TPieceIndex index(forms, limit + 1);
+    const std::size_t longest = index.Longest();
     std::vector<std::uint64_t> power(longest + 1, 1), prefix(longest + 1, 0);
     for (std::size_t k = 1; k <= longest; ++k)
         power[k] = power[k - 1] * kPieceBase;
-    // A form's probes: every piece of every length in reach, at every shift in reach. They are
-    // all hashed first and their buckets fetched ahead, so that the look-ups wait for memory
-    // together rather than one after another.
     std::vector<std::uint64_t> probes;
     std::vector<std::uint32_t> seen(forms.size(), UINT32_MAX);
     for (std::uint32_t r = 0; r < forms.size(); ++r) {
         if (progress && r % 2048 == 0 && !progress(static_cast<int>(20 + 80ull * r / forms.size())))
             return false;
         const std::string_view rs = forms[r].text;
-        const std::size_t R = rs.size();
-        for (std::size_t k = 0; k < R; ++k)
-            prefix[k + 1] = prefix[k] * kPieceBase + static_cast<unsigned char>(rs[k]);
-        probes.clear();
-        const std::size_t shortest = R > static_cast<std::size_t>(limit) ? R - limit : 0;
-        for (std::size_t L = shortest; L <= R; ++L) {
-            for (int i = 0; i < pieces; ++i) {
-                const std::size_t p = PieceStart(L, i, pieces);
-                const std::size_t len = PieceStart(L, i + 1, pieces) - p;
-                if (len > R) continue;
-                const std::size_t qFrom = p > static_cast<std::size_t>(limit) ? p - limit : 0;
-                const std::size_t qTo = std::min(p + static_cast<std::size_t>(limit), R - len);
-                for (std::size_t q = qFrom; q <= qTo; ++q) {
-                    const std::uint64_t h =
-                        PieceKey(prefix[q + len] - prefix[q] * power[len], forms[r].block, L, i);
-                    __builtin_prefetch(&bucket[h >> (64 - kBits)]);
-                    probes.push_back(h);
-                }
-            }
-        }
+        ProbesOf(rs, forms[r].block, limit, index, power, prefix, probes);
         for (const std::uint64_t h : probes)
-            __builtin_prefetch(index.data() + bucket[h >> (64 - kBits)]);
-        for (const std::uint64_t h : probes) {
-            const std::size_t b = h >> (64 - kBits);
-            for (std::uint32_t k = bucket[b]; k < bucket[b + 1]; ++k) {
-                if (index[k].hash != h) continue;
-                const std::uint32_t c = index[k].form;
+            index.ForEachForm(h, [&](std::uint32_t c) {
                 // Each pair once: from the longer form, or the later of equal length.
-                if (c == r || seen[c] == r) continue;
+                if (c == r || seen[c] == r) return;
                 seen[c] = r;
                 const std::string_view cs = forms[c].text;
-                if (cs.size() == R && c > r) continue;
-                if (forms[c].block != forms[r].block || uf.Find(c) == uf.Find(r)) continue;
+                if (cs.size() == rs.size() && c > r) return;
+                if (forms[c].block != forms[r].block || uf.Find(c) == uf.Find(r)) return;
                 if (BoundedEditDistance(rs, cs, limit) <= limit) uf.Join(c, r);
-            }
-        }
+            });
     }
     return true;
 }
