@@ -49,44 +49,50 @@ const TData& Data() {
     return data;
 }
 
-// The records as read, into deaths (emptied first).
-void LoadRecords(TDeathList& deaths) {
+// The generated file in a folder of its own, for as long as the benchmarks run.
+class TDataFolder {
+  public:
+    TDataFolder()
+        : path_(std::filesystem::temp_directory_path() /
+                ("knv-bench-apply-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path_);
+        std::ofstream out(path_ / "DEATHS.DTA", std::ios::binary);
+        out.write(Data().bytes.data(), static_cast<std::streamsize>(Data().bytes.size()));
+    }
+    ~TDataFolder() { std::filesystem::remove_all(path_); }
+    std::string Folder() const { return path_.string() + "/"; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+const TDataFolder& DataFolder() {
+    static const TDataFolder folder;
+    return folder;
+}
+
+// The generated file read as the window reads it, into deaths and sources (emptied first):
+// the list's entries come in the locale's order with the case variants counted under one name.
+void Load(TDeathList& deaths, TStringListEx& sources) {
     deaths.Clear();
-    deaths.Reserve(static_cast<int>(Records));
-    deaths.AddImages(Data().bytes.data(), static_cast<std::size_t>(Records), 0);
+    sources.Clear();
+    sources.SetSorted(true);
+    const TFileResult r = ReadDeathFile(DataFolder().Folder(), deaths, sources);
+    sources.SetSorted(false);
+    if (r.Aborted()) {
+        std::fprintf(stderr, "cannot read the generated file back: %s\n", r.Message.c_str());
+        std::exit(1);
+    }
 }
 
-// The source list as a load leaves it: the generated file read back from a folder of its own,
-// so its entries come in the locale's order with the case variants counted under one name.
-const TStringListEx& Loaded() {
-    static const TStringListEx list = [] {
-        namespace fs = std::filesystem;
-        const fs::path folder =
-            fs::temp_directory_path() / ("knv-bench-apply-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        {
-            std::ofstream out(folder / "DEATHS.DTA", std::ios::binary);
-            out.write(Data().bytes.data(), static_cast<std::streamsize>(Data().bytes.size()));
-        }
-        TStringListEx loaded;
-        TDeathList deaths;
-        loaded.SetSorted(true);
-        const TFileResult r = ReadDeathFile(folder.string() + "/", deaths, loaded);
-        loaded.SetSorted(false);
-        fs::remove_all(folder);
-        if (r.Aborted()) {
-            std::fprintf(stderr, "cannot read the generated file back: %s\n", r.Message.c_str());
-            std::exit(1);
-        }
-        return loaded;
-    }();
-    return list;
+void LoadRecords(TDeathList& deaths) {
+    TStringListEx sources;
+    Load(deaths, sources);
 }
 
-// The loaded list with `edits` set values spread over it. Every 50th value names a later
-// edited entry, so some records are rewritten twice.
-TStringListEx MakeSources(int edits) {
-    TStringListEx list = Loaded();
+// `edits` set values spread over the loaded list. Every 50th value names a later edited entry,
+// so some records are rewritten twice.
+void SetValues(TStringListEx& list, int edits) {
     const auto count = static_cast<std::size_t>(list.Count());
     const std::size_t step = count / static_cast<std::size_t>(edits);
     TValueChanges values;
@@ -99,7 +105,6 @@ TStringListEx MakeSources(int edits) {
                        : MakeNewValue("Edited source " + std::to_string(i)));
     }
     StoreValues(list, values);
-    return list;
 }
 
 // Both benchmarks load the records afresh before each timed step, so both start alike.
@@ -115,12 +120,14 @@ void BM_Floor_OnePassOneName(benchmark::State& state) {
     }
 }
 
+// Records and list loaded together, as the window loads them.
 void BM_Apply(benchmark::State& state) {
-    const TStringListEx sources = MakeSources(static_cast<int>(state.range(0)));
+    TStringListEx sources;
     TDeathList deaths;
     for (auto _ : state) {
         state.PauseTiming();
-        LoadRecords(deaths);
+        Load(deaths, sources);
+        SetValues(sources, static_cast<int>(state.range(0)));
         state.ResumeTiming();
         ApplyChanges(sources, deaths);
         benchmark::ClobberMemory();
@@ -129,24 +136,27 @@ void BM_Apply(benchmark::State& state) {
 
 // The preview reads the records as they are: loaded once.
 void BM_Preview(benchmark::State& state) {
-    const TStringListEx sources = MakeSources(static_cast<int>(state.range(0)));
+    TStringListEx sources;
     TDeathList deaths;
-    LoadRecords(deaths);
+    Load(deaths, sources);
+    SetValues(sources, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         TApplyPreview preview = PreviewChanges(sources, deaths);
         benchmark::DoNotOptimize(preview);
     }
 }
 
-BENCHMARK(BM_Floor_OnePassOneName)->Unit(benchmark::kMillisecond);
+// Each timed step of the floor and of Apply follows a load of the whole file, untimed: a few
+// steps each, rather than as many as fill the library's usual minimum time.
+BENCHMARK(BM_Floor_OnePassOneName)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_Preview)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Apply)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Apply)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace
 
 int main(int argc, char** argv) {
     bench::InitBenchmarks(argc, argv);
-    Loaded(); // generate and read back before any timing
+    DataFolder(); // generated and written before any timing
     bench::TBestTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto& t = reporter.best;

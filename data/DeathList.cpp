@@ -31,6 +31,7 @@ void TDeathList::Reserve(int n) {
 
 TKNVDeath& TDeathList::Item(int i) {
     CheckIndex(i, items_.size());
+    DropGroups();
     return items_[static_cast<std::size_t>(i)];
 }
 
@@ -41,11 +42,13 @@ const TKNVDeath& TDeathList::Item(int i) const {
 
 int TDeathList::Add(const TKNVDeath& death) {
     StopPagesAhead();
+    DropGroups();
     items_.push_back(death);
     return Count() - 1;
 }
 
 TKNVDeath* TDeathList::AddImages(const char* images, std::size_t n, std::int32_t recNo) {
+    DropGroups();
     const std::size_t first = items_.size();
     if (first + n > items_.capacity()) {
         StopPagesAhead();
@@ -67,6 +70,37 @@ void TDeathList::Clear() {
         items_.pop_back();
     decltype(items_)().swap(items_);
     written_.clear();
+    DropGroups();
+}
+
+void TDeathList::DropGroups() {
+    if (groupMark_ == 0 && groups_.empty()) return;
+    groupMark_ = 0;
+    decltype(groups_)().swap(groups_);
+    loadedGroups_ = 0;
+    std::string().swap(writtenBytes_);
+    decltype(writtenEnds_)().swap(writtenEnds_);
+}
+
+void TDeathList::SetGroups(std::vector<std::uint32_t> groups, std::uint32_t loaded,
+                           std::uint64_t mark) {
+    DropGroups();
+    if (groups.size() != items_.size()) return;
+    groups_ = std::move(groups);
+    loadedGroups_ = loaded;
+    groupMark_ = mark;
+}
+
+std::uint32_t TDeathList::GroupOfWritten(std::string_view text) {
+    // Past these the group numbers or the ends of the texts would not fit their 32 bits.
+    if (writtenBytes_.size() + text.size() >= NoGroup ||
+        std::uint64_t{loadedGroups_} + writtenEnds_.size() + 1 >= NoGroup) {
+        DropGroups();
+        return NoGroup;
+    }
+    writtenBytes_.append(text);
+    writtenEnds_.push_back(static_cast<std::uint32_t>(writtenBytes_.size()));
+    return loadedGroups_ + static_cast<std::uint32_t>(writtenEnds_.size() - 1);
 }
 
 std::string TDeathList::Label(int i) const {

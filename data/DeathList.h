@@ -1,7 +1,9 @@
 // The records of the open file, one TKNVDeath per record in file order, stored contiguously.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -37,6 +39,36 @@ class TDeathList {
     // "KNV Deleted", "KNV Cemetery", the source text or empty, by the record's kind.
     std::string Label(int i) const;
 
+    // The group of each record's source text, where the list knows them: a load groups the
+    // texts as it counts them into a list, and marks the list and these records alike with a mark
+    // of that load. Record i carries a text of group Groups()[i], or NoGroup when it is no "S"
+    // record: group k < LoadedGroups() is the load's entry k, whose name its text equals by the
+    // list's comparison; group LoadedGroups() + j carries the text WrittenGroupText(j), which Apply
+    // wrote. Adding records, and writable access to one through Item, drop the groups: the list
+    // can no longer vouch for them.
+    static constexpr std::uint32_t NoGroup = 0xFFFFFFFF;
+    bool Grouped() const { return groupMark_ != 0; }
+    std::uint64_t GroupMark() const { return groupMark_; }
+    std::span<const std::uint32_t> Groups() const { return groups_; }
+    std::uint32_t LoadedGroups() const { return loadedGroups_; }
+    std::size_t WrittenGroups() const { return writtenEnds_.size(); }
+    std::string_view WrittenGroupText(std::size_t j) const {
+        const std::uint32_t from = j == 0 ? 0 : writtenEnds_[j - 1];
+        return std::string_view(writtenBytes_).substr(from, writtenEnds_[j] - from);
+    }
+    // The load's groups (a group a record, as above), once every record is added. A mark of 0
+    // marks nothing.
+    void SetGroups(std::vector<std::uint32_t> groups, std::uint32_t loaded, std::uint64_t mark);
+    // The group of records about to be rewritten with text, or NoGroup (and the groups dropped)
+    // where there are no more group numbers to give.
+    std::uint32_t GroupOfWritten(std::string_view text);
+    // For rewriting source texts in place: the records side by side, groups kept. The caller
+    // gives each record it rewrites the group of its new text with Regroup.
+    TKNVDeath* RewritableItems() { return items_.data(); }
+    void Regroup(std::size_t i, std::uint32_t group) noexcept {
+        if (groupMark_ != 0) groups_[i] = group;
+    }
+
     // The texts that Apply wrote into records since the list was filled. A load counted every
     // other text the records carry; these a later Apply has to place among the names itself.
     const std::unordered_set<std::string>& WrittenTexts() const { return written_; }
@@ -52,6 +84,12 @@ class TDeathList {
     std::unique_ptr<TPagesAhead> pagesAhead_;
     std::size_t aheadFrom_ = 0; // the record at the start of the touched room
     std::unordered_set<std::string> written_;
+    std::uint64_t groupMark_ = 0;
+    std::vector<std::uint32_t> groups_;
+    std::uint32_t loadedGroups_ = 0;
+    std::string writtenBytes_;              // the written texts one after another
+    std::vector<std::uint32_t> writtenEnds_; // where each ends in writtenBytes_
+    void DropGroups();
 };
 
 } // namespace knv

@@ -37,7 +37,7 @@ void TExactTexts::StartGrouping(const TStringListEx& sources, bool background,
         *this, sources.CaseSensitive(), std::string_view(&separator, 1), background, expected);
 }
 
-void TExactTexts::Add(const TSourceKey& key, std::uint64_t h) {
+std::uint32_t TExactTexts::Add(const TSourceKey& key, std::uint64_t h) {
     const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
@@ -59,26 +59,31 @@ void TExactTexts::Add(const TSourceKey& key, std::uint64_t h) {
             // The line is written before it is published.
             if (grouper_) grouper_->Publish(lines_);
             if (lines_ * 2 > slots_.size()) Grow();
-            return;
+            return static_cast<std::uint32_t>(lines_ - 1);
         }
         if (slot.tag == tag && Line(slot.index).key == key) {
             ++counts_[slot.index];
-            return;
+            return slot.index;
         }
     }
 }
 
 // In batches: hash the batch and prefetch its slots, then the lines they name, so that the probes
 // overlap their cache misses instead of waiting for one after another.
-void TExactTexts::AddRecords(const TKNVDeath* records, std::size_t n) {
+void TExactTexts::AddRecords(const TKNVDeath* records, std::size_t n, std::uint32_t* numbers) {
     constexpr std::size_t Batch = 32;
     TSourceKey keys[Batch];
     std::uint64_t hashes[Batch];
+    std::size_t of[Batch]; // the record of each key
     for (std::size_t k = 0; k < n;) {
         const std::size_t mask = slots_.size() - 1;
         std::size_t m = 0;
         for (; k < n && m < Batch; ++k) {
-            if (records[k].Kind != KindSource) continue;
+            if (records[k].Kind != KindSource) {
+                if (numbers) numbers[k] = TDeathList::NoGroup;
+                continue;
+            }
+            of[m] = k;
             keys[m] = TSourceKey::OfRecord(records[k].Rec);
             hashes[m] = keys[m].Hash();
             __builtin_prefetch(&slots_[static_cast<std::size_t>(hashes[m]) & mask]);
@@ -88,19 +93,31 @@ void TExactTexts::AddRecords(const TKNVDeath* records, std::size_t n) {
             const TSlot& slot = slots_[static_cast<std::size_t>(hashes[j]) & mask];
             if (slot.index < lines_) __builtin_prefetch(&Line(slot.index));
         }
-        for (std::size_t j = 0; j < m; ++j)
-            Add(keys[j], hashes[j]);
+        for (std::size_t j = 0; j < m; ++j) {
+            const std::uint32_t line = Add(keys[j], hashes[j]);
+            if (numbers) numbers[of[j]] = line;
+        }
     }
 }
 
-void TExactTexts::AddTo(TStringListEx& sources) {
+void TExactTexts::AddTo(TStringListEx& sources, std::vector<std::uint32_t>* groupOf) {
+    if (groupOf) groupOf->assign(lines_, TDeathList::NoGroup);
     // The entries of the first groups are made while the later ones are still being sorted.
     // Every text counted may be a group of its own: room for that many entries.
     std::vector<TLocaleVariant> variants;
+    std::uint32_t entry = 0;
     grouper_->Finish(
         counts_, 0,
-        [&](std::span<const TLocaleGroup> groups) { sources.AddNameGroups(*this, groups, lines_); },
+        [&](std::span<const TLocaleGroup> groups) {
+            sources.AddNameGroups(*this, groups, lines_);
+            if (groupOf)
+                for (const TLocaleGroup& g : groups)
+                    (*groupOf)[g.first] = entry++;
+        },
         &variants);
+    if (groupOf)
+        for (const TLocaleVariant& v : variants)
+            (*groupOf)[v.text] = (*groupOf)[v.first];
     // The texts lie scattered over the lines: fetch a few ahead.
     constexpr std::size_t Ahead = 8;
     for (std::size_t i = 0; i < variants.size(); ++i) {

@@ -35,10 +35,13 @@ class TExactTexts final : public TTextSource {
     // Groups the texts as they are found, by the case rule and as the entry names of sources,
     // making their sort keys on another thread with background; about `expected` distinct texts.
     void StartGrouping(const TStringListEx& sources, bool background, std::size_t expected);
-    // Counts the texts of the records that have one.
-    void AddRecords(const TKNVDeath* records, std::size_t n);
+    // Counts the texts of the records that have one. With numbers, numbers[k] becomes the
+    // number of record k's text (texts are numbered 0, 1, 2, ... as they are first found), or
+    // TDeathList::NoGroup for a record without one.
+    void AddRecords(const TKNVDeath* records, std::size_t n, std::uint32_t* numbers = nullptr);
     // Each text once with its count, grouped by the comparison, into sources, which TakesGroups.
-    void AddTo(TStringListEx& sources);
+    // With groupOf, groupOf[k] becomes the entry of sources that counts text k.
+    void AddTo(TStringListEx& sources, std::vector<std::uint32_t>* groupOf = nullptr);
 
     std::string_view TextAt(std::size_t k) const override { return Line(k).key.Text(); }
     void Prefetch(std::size_t k) const override { __builtin_prefetch(&Line(k)); }
@@ -58,7 +61,7 @@ class TExactTexts final : public TTextSource {
 
     TLine& Line(std::size_t i) { return blocks_[i / BlockLines][i % BlockLines]; }
     const TLine& Line(std::size_t i) const { return blocks_[i / BlockLines][i % BlockLines]; }
-    void Add(const TSourceKey& key, std::uint64_t h);
+    std::uint32_t Add(const TSourceKey& key, std::uint64_t h);
     void Grow();
 
     std::vector<TSlot, TTableAllocator<TSlot>> slots_;

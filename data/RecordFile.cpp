@@ -3,6 +3,7 @@
 #include "data/RecordFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -43,14 +44,20 @@ std::unique_ptr<TExactTexts> StartTexts(TStringListEx& sources, std::int64_t rec
 
 // The source texts of n records just read, counted in the table or else in the list.
 void CountTexts(TExactTexts* texts, TStringListEx& sources, const TKNVDeath* added,
-                std::size_t n) {
+                std::size_t n, std::uint32_t* numbers) {
     if (texts) {
-        texts->AddRecords(added, n);
+        texts->AddRecords(added, n, numbers);
         return;
     }
     for (std::size_t k = 0; k < n; ++k)
         if (added[k].Kind == KindSource)
             sources.AddCountedName(std::string(SourceText(added[k].Rec)));
+}
+
+// A mark for each load that groups: no two loads of a process share one, and none is 0.
+std::uint64_t NextLoadMark() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
 }
 
 TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringListEx& sources) {
@@ -93,6 +100,14 @@ TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringLi
     std::unique_ptr<char[]> block(
         new char[std::max<std::size_t>(blockRecords, 1) * DeathRecordSize]);
 
+    // Each record's text by its number in the table, where the lists start empty: the records'
+    // groups once the texts are grouped.
+    std::vector<std::uint32_t> numbers;
+    if (texts && first == 0) {
+        BeforeGrowth(TGrowth::TextTable);
+        numbers.resize(static_cast<std::size_t>(records));
+    }
+
     // The records' room, whose fresh pages the list brings in ahead of them while the file is
     // read and its texts counted. It comes last: where pages are brought in by locking them
     // (Windows), that holds the process's address space a step at a time, and the allocations
@@ -110,11 +125,22 @@ TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringLi
             return readFailure(0, "the file became shorter while it was read");
         const TKNVDeath* const added = deaths.AddImages(block.get(), n, recNo);
         recNo += static_cast<std::int32_t>(n);
-        CountTexts(texts.get(), sources, added, n);
+        CountTexts(texts.get(), sources, added, n,
+                   numbers.empty() ? nullptr : numbers.data() + done);
         done += static_cast<std::int64_t>(n);
     }
     if (!file.Close()) return readFailure(file.LastError(), ErrorNumberText(file.LastError()));
-    if (texts) texts->AddTo(sources);
+    if (!texts) return {};
+    std::vector<std::uint32_t> groupOf;
+    texts->AddTo(sources, numbers.empty() ? nullptr : &groupOf);
+    if (!numbers.empty()) {
+        // Each record's text number becomes the entry that counts it.
+        for (std::uint32_t& n : numbers)
+            if (n != TDeathList::NoGroup) n = groupOf[n];
+        const std::uint64_t mark = NextLoadMark();
+        deaths.SetGroups(std::move(numbers), static_cast<std::uint32_t>(sources.Count()), mark);
+        sources.MarkGroups(mark);
+    }
     return {};
 }
 
@@ -140,9 +166,10 @@ TLoadNeeds LoadNeeds(std::int64_t fileSize) {
         fileSize > 0 ? static_cast<std::uint64_t>(fileSize) / DeathRecordSize : 0;
     TLoadNeeds needs;
     needs.block = records * sizeof(TKNVDeath);
-    // The text table is sized by the records before the first is read; the texts themselves
-    // are not known yet and count only once they are found.
-    needs.total = needs.block + TExactTexts::SlotsFor(records) * TExactTexts::SlotBytes +
+    // The text table and each record's text number are sized by the records before the first
+    // is read; the texts themselves are not known yet and count only once they are found.
+    needs.total = needs.block + records * sizeof(std::uint32_t) +
+                  TExactTexts::SlotsFor(records) * TExactTexts::SlotBytes +
                   std::min<std::uint64_t>(records, RecordsPerBlock) * DeathRecordSize;
     return needs;
 }

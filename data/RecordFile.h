@@ -28,8 +28,10 @@ struct TFileResult {
 };
 
 // folder ends in a path separator. Adds every record to deaths and the text and separator of
-// every record with a source to sources. A failure after the open leaves both lists empty;
-// memory that runs out is such a failure (IoError, with the system's "not enough memory").
+// every record with a source to sources. Into empty lists, the records come with the group of
+// each one's text in sources, and both lists with the mark of this load (see TDeathList). A
+// failure after the open leaves both lists empty; memory that runs out is such a failure
+// (IoError, with the system's "not enough memory").
 TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TStringListEx& sources);
 
 // The least memory that loading a file of fileSize bytes takes: its records in one block, and in

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "data/SourceKey.h"
@@ -144,6 +145,8 @@ class TextIndex {
 // The records a thread of Apply looks up at a time: enough that taking them costs nothing, few
 // enough that the threads finish together.
 constexpr std::size_t StretchRecords = std::size_t{1} << 15;
+// The records a thread of Apply rewrites at a time.
+constexpr std::size_t StretchCarriers = std::size_t{1} << 13;
 
 struct SetValue {
     int entry = 0;
@@ -152,6 +155,13 @@ struct SetValue {
     int name_ = -1;        // the name's number: names equal by the list's comparison share it
     int to = -1;           // the name that text equals by the list's comparison, or -1
 };
+
+// Whether deaths knows the group of each record's text in sources: both filled by one load, and
+// no entry added, removed, moved or renamed since.
+bool GroupsHold(const TStringListEx& sources, const TDeathList& deaths) {
+    return deaths.Grouped() && deaths.GroupMark() == sources.GroupMark() &&
+           deaths.LoadedGroups() == static_cast<std::uint32_t>(sources.Count());
+}
 
 // What Apply's passes do, worked out before any record is written. Each set value's pass
 // rewrites the "S" records whose text equals its name by the list's own comparison at the time
@@ -184,6 +194,7 @@ class TApplyPlan {
 
   private:
     void Index(const TStringListEx& sources, const TDeathList& deaths);
+    std::vector<int> NamesOfGroups(const TDeathList& deaths) const;
     void FindCarriers(const TDeathList& deaths);
     void RunPasses();
 
@@ -197,6 +208,7 @@ class TApplyPlan {
     std::vector<int> firstEntry_;
     std::vector<Carrier> carriers_;
     std::vector<int> start_, order_;
+    bool grouped_ = false; // the records' groups are known
 };
 
 // Matches texts to the set names by the list's comparison: the set names in that comparison's
@@ -206,9 +218,11 @@ class TApplyPlan {
 class TNameKeys {
   public:
     TNameKeys(const std::vector<SetValue>& sets, bool matchCase)
-        : sets_(sets), matchCase_(matchCase) {}
-    int Find(std::string_view text) {
-        if (!built_) Build();
+        : sets_(sets), matchCase_(matchCase) {
+        Build();
+    }
+    // From several threads at once, if need be.
+    int Find(std::string_view text) const {
         const auto it = std::lower_bound(order_.begin(), order_.end(), text,
                                          [&](int k, std::string_view t) {
                                              return CompareLocale(Name(k), t, matchCase_) < 0;
@@ -226,12 +240,10 @@ class TNameKeys {
         auto before = [&](int a, int b) { return CompareLocale(Name(a), Name(b), matchCase_) < 0; };
         if (!std::is_sorted(order_.begin(), order_.end(), before))
             std::stable_sort(order_.begin(), order_.end(), before);
-        built_ = true;
     }
 
     const std::vector<SetValue>& sets_;
     bool matchCase_;
-    bool built_ = false;
     std::vector<int> order_; // indexes into sets_
 };
 
@@ -246,6 +258,7 @@ TApplyPlan::TApplyPlan(const TStringListEx& sources, const TDeathList& deaths) {
         if (!value.empty()) sets_.push_back({i, name, value.substr(0, SourceCapacity)});
     }
     if (sets_.empty()) return;
+    grouped_ = GroupsHold(sources, deaths);
     Index(sources, deaths);
     FindCarriers(deaths);
     RunPasses();
@@ -266,36 +279,70 @@ void TApplyPlan::Index(const TStringListEx& sources, const TDeathList& deaths) {
             firstEntry_.push_back(s.entry);
         }
     }
-    // The texts the load counted under a set name are its records too.
-    sources.ForEachVariant([&](std::string_view text, std::string_view name) {
-        const int n = index.FindText(name);
-        if (n >= 0 && n < names_) add(text, nameOf_[static_cast<std::size_t>(n)]);
-    });
-    TNameKeys keys(sets_, sources.CaseSensitive());
+    // The texts the load counted under a set name are its records too; where the records'
+    // groups are known, their groups say so.
+    if (!grouped_)
+        sources.ForEachVariant([&](std::string_view text, std::string_view name) {
+            const int n = index.FindText(name);
+            if (n >= 0 && n < names_) add(text, nameOf_[static_cast<std::size_t>(n)]);
+        });
+    const TNameKeys keys(sets_, sources.CaseSensitive());
     // Texts an earlier Apply wrote, whose records a failed save left as written.
     for (const std::string& text : deaths.WrittenTexts()) {
         if (index.FindText(text) >= 0) continue;
         const int name = keys.Find(text);
         if (name >= 0) add(text, name);
     }
-    for (SetValue& s : sets_) {
-        const int n = index.Find(s.text);
-        s.to = n >= 0 ? nameOf_[static_cast<std::size_t>(n)] : keys.Find(s.text);
+    // The name each value equals, if any: a value is a new text more often than not, and only
+    // the comparison can tell, so the values are shared out among threads.
+    constexpr std::size_t Piece = 512;
+    RunPieces(WorkThreadLimit(), (sets_.size() + Piece - 1) / Piece, [&](std::size_t k, unsigned) {
+        for (std::size_t i = k * Piece; i < std::min(sets_.size(), (k + 1) * Piece); ++i) {
+            SetValue& s = sets_[i];
+            const int n = index.Find(s.text);
+            s.to = n >= 0 ? nameOf_[static_cast<std::size_t>(n)] : keys.Find(s.text);
+        }
+    });
+}
+
+// The set name of each group of the records' texts, or -1. A group of the load is an entry, whose
+// texts (its name and those counted under it) are that entry's set name; a text that an earlier
+// Apply wrote is looked up like any text.
+std::vector<int> TApplyPlan::NamesOfGroups(const TDeathList& deaths) const {
+    std::vector<int> names(deaths.LoadedGroups() + deaths.WrittenGroups(), -1);
+    for (const SetValue& s : sets_)
+        names[static_cast<std::size_t>(s.entry)] = s.name_;
+    for (std::size_t j = 0; j < deaths.WrittenGroups(); ++j) {
+        const int text = index_->FindText(deaths.WrittenGroupText(j));
+        if (text >= 0) names[deaths.LoadedGroups() + j] = nameOf_[static_cast<std::size_t>(text)];
     }
+    return names;
 }
 
 void TApplyPlan::FindCarriers(const TDeathList& deaths) {
     // The records are looked up in stretches shared out among threads, which only read the
     // index and the records; each stretch's carriers are kept apart and joined in stretch order,
-    // which is file order. The list holds its records side by side: walked by pointer, not
-    // looked up one by one.
+    // which is file order. Records whose groups the list knows are looked up by group, others by
+    // their text. The list holds its records side by side: walked by pointer, not looked up one
+    // by one.
     const TKNVDeath* const items = deaths.Count() > 0 ? &deaths.Item(0) : nullptr;
     const auto total = static_cast<std::size_t>(deaths.Count());
     const std::size_t stretches = (total + StretchRecords - 1) / StretchRecords;
     std::vector<std::vector<Carrier>> found(stretches);
     const TextIndex& index = *index_;
+    const std::vector<int> names = grouped_ ? NamesOfGroups(deaths) : std::vector<int>();
+    const std::span<const std::uint32_t> groups = deaths.Groups();
     RunPieces(WorkThreadLimit(), stretches, [&](std::size_t k, unsigned) {
         const std::size_t to = std::min(total, (k + 1) * StretchRecords);
+        if (grouped_) {
+            for (std::size_t r = k * StretchRecords; r < to; ++r) {
+                const std::uint32_t g = groups[r];
+                if (g == TDeathList::NoGroup) continue;
+                const int name = names[g];
+                if (name >= 0) found[k].push_back({r, name});
+            }
+            return;
+        }
         for (std::size_t r = k * StretchRecords; r < to; ++r) {
             const TKNVDeath& d = items[r];
             if (d.Kind != KindSource) continue;
@@ -476,16 +523,36 @@ void ApplyChanges(const TStringListEx& sources, TDeathList& deaths) {
     // Kept before the first record is written, so that a later Apply finds them again.
     for (const SetValue& s : plan.Sets())
         deaths.NoteWritten(s.text);
-    // From here on nothing is allocated, so a record is rewritten only once every allocation has
-    // succeeded. The records to write lie scattered over the list: fetch a few ahead.
-    TKNVDeath* const items = &deaths.Item(0);
+    // Where the list knows the groups of its records' texts, the group that the records of each
+    // of the plan's groups end in (NoGroup where they are not written).
+    std::vector<std::uint32_t> ends(static_cast<std::size_t>(plan.Groups()), TDeathList::NoGroup);
+    if (deaths.Grouped())
+        for (int g = 0; g < plan.Groups(); ++g) {
+            std::string_view last;
+            bool written = false;
+            plan.ForEachWrite(g, [&](std::string_view text) { last = text, written = true; });
+            if (written) ends[static_cast<std::size_t>(g)] = deaths.GroupOfWritten(last);
+        }
+    // From here on nothing is allocated but the threads' work (before any record is written),
+    // so a record is rewritten only once every allocation has succeeded. The carriers come in
+    // file order: stretches of them are records of their own, which threads write side by side.
+    // The records to write lie scattered over the list: fetch a few ahead.
+    TKNVDeath* const items = deaths.RewritableItems();
     const auto& carriers = plan.Carriers();
-    constexpr std::size_t Ahead = 8;
-    for (std::size_t k = 0; k < carriers.size(); ++k) {
-        if (k + Ahead < carriers.size()) __builtin_prefetch(&items[carriers[k + Ahead].record], 1);
-        TDeathRecord& rec = items[carriers[k].record].Rec;
-        plan.ForEachWrite(carriers[k].group, [&](std::string_view text) { StoreSource(rec, text); });
-    }
+    const std::size_t stretches = (carriers.size() + StretchCarriers - 1) / StretchCarriers;
+    RunPieces(WorkThreadLimit(), stretches, [&](std::size_t piece, unsigned) {
+        const std::size_t from = piece * StretchCarriers;
+        const std::size_t to = std::min(carriers.size(), from + StretchCarriers);
+        constexpr std::size_t Ahead = 8;
+        for (std::size_t k = from; k < to; ++k) {
+            if (k + Ahead < to) __builtin_prefetch(&items[carriers[k + Ahead].record], 1);
+            TDeathRecord& rec = items[carriers[k].record].Rec;
+            plan.ForEachWrite(carriers[k].group,
+                              [&](std::string_view text) { StoreSource(rec, text); });
+            const std::uint32_t end = ends[static_cast<std::size_t>(carriers[k].group)];
+            if (end != TDeathList::NoGroup) deaths.Regroup(carriers[k].record, end);
+        }
+    });
 }
 
 } // namespace knv

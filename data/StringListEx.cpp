@@ -151,17 +151,19 @@ void TStringListEx::EntriesChanged() {
     nameIndexValid_ = false;
     nameIndex_.clear();
     onlyNameGroups_ = false;
+    groupMark_ = 0;
 }
 
 void TStringListEx::EntryTextChanged(int i, const TEntry& old) {
     onlyNameGroups_ = false;
-    if (!nameIndexValid_) return;
     const TEntry& e = items_[static_cast<std::size_t>(i)];
     std::size_t oldEnd = NameEnd(old);
     // A new value under the same name (the common change) leaves the index as it is.
     if (oldEnd != std::string::npos && NameEnd(e) == oldEnd &&
         std::string_view(old.text).substr(0, oldEnd) == std::string_view(e.text).substr(0, oldEnd))
         return;
+    groupMark_ = 0;
+    if (!nameIndexValid_) return;
     // A new name moves the entry in the index; without the memory for it, the index is made
     // again on the next lookup, so that a text put in place never fails.
     try {

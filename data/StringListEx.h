@@ -54,6 +54,11 @@ class TStringListEx : public TStringList {
     // Every text noted -> its name.
     std::unordered_map<std::string, std::string> Variants() const;
 
+    // The mark of the load that filled the list with its groups, in the load's order and with
+    // the load's names, or 0 once an entry was added, removed, moved or renamed since.
+    std::uint64_t GroupMark() const { return groupMark_; }
+    void MarkGroups(std::uint64_t mark) { groupMark_ = mark; }
+
     std::int32_t CountOf(int i) const { return static_cast<std::int32_t>(Objects(i)); }
     std::string EntryName(int i) const;
     std::string EntryValue(int i) const;
@@ -90,6 +95,7 @@ class TStringListEx : public TStringList {
     // The texts noted by AddCounted, which meets each text as often as it is counted.
     std::unordered_set<std::string> variantTexts_;
     mutable bool nameIndexValid_ = false;
+    std::uint64_t groupMark_ = 0;
     // Nothing but AddNameGroups has changed the list since it was empty.
     bool onlyNameGroups_ = false;
     void BuildNameIndex() const;

@@ -5,9 +5,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <cctype>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "DeathFileGen.h"
+#include "data/EditHistory.h"
 #include "data/RecordFile.h"
 #include "tests/unit/data/LoadPaths.h"
 #include "tests/unit/edits/EditsFixture.h"
@@ -70,6 +75,9 @@ void LoadAndType(const TTempFolder& dir, const TLoadedCase& c, TStringListEx& li
     list.SetSorted(true);
     ASSERT_FALSE(ReadDeathFile(dir.Folder(), deaths, list).Aborted());
     list.SetSorted(false);
+    // What Apply finds here it finds through the groups the load gave the records.
+    ASSERT_TRUE(deaths.Grouped());
+    ASSERT_EQ(deaths.GroupMark(), list.GroupMark());
     for (const auto& [text, value] : c.typed) {
         const int i = list.FindName(text);
         ASSERT_GE(i, 0) << text;
@@ -190,6 +198,118 @@ TEST(ApplyChanges, FindsWhatAnEarlierApplyWrote) {
     ApplyChanges(list, deaths);
     EXPECT_EQ(SourceText(deaths.Item(0).Rec), "Gamma");
     EXPECT_EQ(SourceText(deaths.Item(1).Rec), "Gamma");
+}
+
+// The same records and values, once with the groups the load gave the records and once with
+// records that know no groups (each found by its text): Apply writes the same bytes, and so does
+// a second Apply over what the first wrote (a save that failed keeps the records as written).
+// The values chain into other rows in other letter cases, name rows exactly, and are new texts.
+TEST(ApplyChanges, GroupsOfALoadFindWhatTextsFind) {
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TTempFolder dir;
+        const std::string bytes = gen::GenerateDeathFile({1500, 120, seed, 0});
+        WriteBytes(dir / DeathFileName, bytes);
+        TStringListEx list;
+        list.SetDuplicates(TDuplicates::dupIgnore);
+        list.SetSorted(true);
+        TDeathList grouped;
+        ASSERT_FALSE(ReadDeathFile(dir.Folder(), grouped, list).Aborted());
+        list.SetSorted(false);
+        ASSERT_TRUE(grouped.Grouped());
+        TDeathList plain;
+        plain.AddImages(bytes.data(), bytes.size() / DeathRecordSize, 0);
+        ASSERT_FALSE(plain.Grouped());
+
+        std::mt19937_64 random(seed);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<std::uint64_t>(n)); };
+        for (int round = 0; round < 2; ++round) {
+            TValueChanges values;
+            for (int k = 0; k < list.Count() / 3; ++k) {
+                std::string value = list.EntryName(pick(list.Count()));
+                switch (pick(4)) {
+                case 0: // another row's name in other letter case
+                    for (char& c : value)
+                        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                    break;
+                case 1: // a new text
+                    value = "New text " + std::to_string(pick(40));
+                    break;
+                case 2: // nothing: the row keeps its records
+                    value.clear();
+                    break;
+                default: // another row's name as it stands
+                    break;
+                }
+                values.Set(pick(list.Count()), MakeNewValue(value));
+            }
+            StoreValues(list, values);
+            ASSERT_EQ(grouped.GroupMark(), list.GroupMark());
+            ApplyChanges(list, grouped);
+            ApplyChanges(list, plain);
+            ASSERT_TRUE(grouped.Grouped());
+            for (int r = 0; r < plain.Count(); ++r)
+                ASSERT_EQ(std::memcmp(&std::as_const(grouped).Item(r).Rec,
+                                      &std::as_const(plain).Item(r).Rec, DeathRecordSize),
+                          0)
+                    << "round " << round << ", record " << r << ": "
+                    << SourceText(std::as_const(grouped).Item(r).Rec) << " / "
+                    << SourceText(std::as_const(plain).Item(r).Rec);
+        }
+    }
+}
+
+// The groups hold only while the list is the load's: an entry added, moved or renamed, or a
+// record added or taken for writing, and Apply finds the records by their texts again.
+TEST(ApplyChanges, GroupsGoWhenTheListsChange) {
+    TTempFolder dir;
+    WriteBytes(dir / DeathFileName, FileOf({"Alpha", "BETA", "beta"}));
+    auto load = [&](TStringListEx& list, TDeathList& deaths) {
+        list.SetDuplicates(TDuplicates::dupIgnore);
+        list.SetSorted(true);
+        ASSERT_FALSE(ReadDeathFile(dir.Folder(), deaths, list).Aborted());
+        list.SetSorted(false);
+        ASSERT_NE(list.GroupMark(), 0u);
+        ASSERT_EQ(deaths.GroupMark(), list.GroupMark());
+    };
+    struct TChange {
+        const char* what;
+        void (*change)(TStringListEx&, TDeathList&);
+        bool listKeeps, recordsKeep;
+    };
+    const TChange changes[] = {
+        {"a value stored", [](TStringListEx& l, TDeathList&) { SetValue(l, 0, MakeNewValue("x")); },
+         true, true},
+        {"an entry renamed",
+         [](TStringListEx& l, TDeathList&) { l.SetEntryText(0, std::string("Gamma") + ValueSeparator); },
+         false, true},
+        {"an entry added", [](TStringListEx& l, TDeathList&) { l.AddCountedName("Gamma"); }, false,
+         true},
+        {"an entry deleted", [](TStringListEx& l, TDeathList&) { l.Delete(1); }, false, true},
+        {"a record added", [](TStringListEx&, TDeathList& d) { d.Add(MakeDeath(KindSource, "Beta")); },
+         true, false},
+        {"a record taken for writing",
+         [](TStringListEx&, TDeathList& d) { StoreSource(d.Item(1).Rec, "Alpha"); }, true, false},
+    };
+    for (const TChange& c : changes) {
+        SCOPED_TRACE(c.what);
+        TStringListEx list;
+        TDeathList deaths;
+        ASSERT_NO_FATAL_FAILURE(load(list, deaths));
+        const std::uint64_t mark = list.GroupMark();
+        c.change(list, deaths);
+        EXPECT_EQ(list.GroupMark() == mark, c.listKeeps);
+        EXPECT_EQ(deaths.Grouped(), c.recordsKeep);
+    }
+    // After a rename, a value on the renamed entry reaches the records that carry its new name.
+    TStringListEx list;
+    TDeathList deaths;
+    ASSERT_NO_FATAL_FAILURE(load(list, deaths));
+    const int beta = list.FindName("Beta");
+    list.SetEntryText(beta, std::string("Alpha") + ValueSeparator + "Omega");
+    ApplyChanges(list, deaths);
+    EXPECT_EQ(SourceText(std::as_const(deaths).Item(0).Rec), "Omega");
+    EXPECT_EQ(SourceText(std::as_const(deaths).Item(1).Rec), "BETA");
 }
 
 } // namespace
