@@ -92,10 +92,11 @@ void TDeathList::SetGroups(std::vector<std::uint32_t> groups, std::uint32_t load
 }
 
 std::uint32_t TDeathList::GroupOfWritten(std::string_view text) {
-    // Past these the group numbers or the ends of the texts would not fit their 32 bits.
+    // Past these the group numbers or the ends of the texts would not fit their 32 bits. The
+    // groups are dropped, but kept in memory until the list changes: Apply is walking them.
     if (writtenBytes_.size() + text.size() >= NoGroup ||
         std::uint64_t{loadedGroups_} + writtenEnds_.size() + 1 >= NoGroup) {
-        DropGroups();
+        groupMark_ = 0;
         return NoGroup;
     }
     writtenBytes_.append(text);

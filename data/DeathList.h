@@ -59,8 +59,9 @@ class TDeathList {
     // The load's groups (a group a record, as above), once every record is added. A mark of 0
     // marks nothing.
     void SetGroups(std::vector<std::uint32_t> groups, std::uint32_t loaded, std::uint64_t mark);
-    // The group of records about to be rewritten with text, or NoGroup (and the groups dropped)
-    // where there are no more group numbers to give.
+    // The group of records about to be rewritten with text, or NoGroup (and the list no longer
+    // Grouped, though Groups() stays readable until the list changes) where there are no more
+    // group numbers to give.
     std::uint32_t GroupOfWritten(std::string_view text);
     // For rewriting source texts in place: the records side by side, groups kept. The caller
     // gives each record it rewrites the group of its new text with Regroup.

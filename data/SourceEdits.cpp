@@ -145,8 +145,6 @@ class TextIndex {
 // The records a thread of Apply looks up at a time: enough that taking them costs nothing, few
 // enough that the threads finish together.
 constexpr std::size_t StretchRecords = std::size_t{1} << 15;
-// The records a thread of Apply rewrites at a time.
-constexpr std::size_t StretchCarriers = std::size_t{1} << 13;
 
 struct SetValue {
     int entry = 0;
@@ -177,11 +175,23 @@ class TApplyPlan {
     bool Empty() const { return sets_.empty(); }
     // The groups: one a set name, numbered like it; the records each group holds at the start.
     int Groups() const { return names_; }
-    struct Carrier {
-        std::size_t record;
-        int group;
-    };
-    const std::vector<Carrier>& Carriers() const { return carriers_; }
+    // The records in stretches, for threads to take one at a time: f(record, group) for each
+    // record of stretch k that group holds at the start, in file order.
+    std::size_t Stretches() const { return stretches_; }
+    template <class F> void ForEachCarrier(std::size_t k, F&& f) const {
+        if (grouped_) {
+            const std::size_t to = std::min(records_, (k + 1) * StretchRecords);
+            for (std::size_t r = k * StretchRecords; r < to; ++r) {
+                const std::uint32_t g = recordGroups_[r];
+                if (g == TDeathList::NoGroup) continue;
+                const int name = groupNames_[g];
+                if (name >= 0) f(r, name);
+            }
+            return;
+        }
+        for (std::size_t i = carrierStart_[k]; i < carrierStart_[k + 1]; ++i)
+            f(carriers_[i].record, carriers_[i].group);
+    }
     // The texts written into the records of group g, in pass order.
     template <class F> void ForEachWrite(int g, F&& f) const {
         const auto k = static_cast<std::size_t>(g);
@@ -206,9 +216,19 @@ class TApplyPlan {
     std::vector<int> nameOf_; // by the index's text number
     int names_ = 0;
     std::vector<int> firstEntry_;
+    std::size_t records_ = 0, stretches_ = 0;
+    // Where the records' groups are known: each record's group, and each group's name or -1.
+    bool grouped_ = false;
+    const std::uint32_t* recordGroups_ = nullptr;
+    std::vector<int> groupNames_;
+    // Otherwise the records found by their texts, in file order, and where each stretch's begin.
+    struct Carrier {
+        std::size_t record;
+        int group;
+    };
     std::vector<Carrier> carriers_;
+    std::vector<std::size_t> carrierStart_;
     std::vector<int> start_, order_;
-    bool grouped_ = false; // the records' groups are known
 };
 
 // Matches texts to the set names by the list's comparison: the set names in that comparison's
@@ -320,29 +340,23 @@ std::vector<int> TApplyPlan::NamesOfGroups(const TDeathList& deaths) const {
 }
 
 void TApplyPlan::FindCarriers(const TDeathList& deaths) {
+    records_ = static_cast<std::size_t>(deaths.Count());
+    stretches_ = (records_ + StretchRecords - 1) / StretchRecords;
+    if (grouped_) {
+        // Each record's group tells whether its text is a set name's: nothing to look up.
+        groupNames_ = NamesOfGroups(deaths);
+        recordGroups_ = deaths.Groups().data();
+        return;
+    }
     // The records are looked up in stretches shared out among threads, which only read the
     // index and the records; each stretch's carriers are kept apart and joined in stretch order,
-    // which is file order. Records whose groups the list knows are looked up by group, others by
-    // their text. The list holds its records side by side: walked by pointer, not looked up one
-    // by one.
-    const TKNVDeath* const items = deaths.Count() > 0 ? &deaths.Item(0) : nullptr;
-    const auto total = static_cast<std::size_t>(deaths.Count());
-    const std::size_t stretches = (total + StretchRecords - 1) / StretchRecords;
-    std::vector<std::vector<Carrier>> found(stretches);
+    // which is file order. The list holds its records side by side: walked by pointer, not
+    // looked up one by one.
+    const TKNVDeath* const items = records_ > 0 ? &deaths.Item(0) : nullptr;
+    std::vector<std::vector<Carrier>> found(stretches_);
     const TextIndex& index = *index_;
-    const std::vector<int> names = grouped_ ? NamesOfGroups(deaths) : std::vector<int>();
-    const std::span<const std::uint32_t> groups = deaths.Groups();
-    RunPieces(WorkThreadLimit(), stretches, [&](std::size_t k, unsigned) {
-        const std::size_t to = std::min(total, (k + 1) * StretchRecords);
-        if (grouped_) {
-            for (std::size_t r = k * StretchRecords; r < to; ++r) {
-                const std::uint32_t g = groups[r];
-                if (g == TDeathList::NoGroup) continue;
-                const int name = names[g];
-                if (name >= 0) found[k].push_back({r, name});
-            }
-            return;
-        }
+    RunPieces(WorkThreadLimit(), stretches_, [&](std::size_t k, unsigned) {
+        const std::size_t to = std::min(records_, (k + 1) * StretchRecords);
         for (std::size_t r = k * StretchRecords; r < to; ++r) {
             const TKNVDeath& d = items[r];
             if (d.Kind != KindSource) continue;
@@ -350,10 +364,10 @@ void TApplyPlan::FindCarriers(const TDeathList& deaths) {
             if (text >= 0) found[k].push_back({r, nameOf_[static_cast<std::size_t>(text)]});
         }
     });
-    std::size_t carried = 0;
-    for (const std::vector<Carrier>& f : found)
-        carried += f.size();
-    carriers_.reserve(carried);
+    carrierStart_.assign(stretches_ + 1, 0);
+    for (std::size_t k = 0; k < stretches_; ++k)
+        carrierStart_[k + 1] = carrierStart_[k] + found[k].size();
+    carriers_.reserve(carrierStart_.back());
     for (std::vector<Carrier>& f : found) {
         carriers_.insert(carriers_.end(), f.begin(), f.end());
         std::vector<Carrier>().swap(f);
@@ -431,12 +445,22 @@ TApplyPreview PreviewChanges(const TStringListEx& sources, const TDeathList& dea
     std::vector<std::string_view> last(static_cast<std::size_t>(plan.Groups()));
     for (int g = 0; g < plan.Groups(); ++g)
         plan.ForEachWrite(g, [&](std::string_view t) { last[static_cast<std::size_t>(g)] = t; });
+    // Counted per thread, then summed.
+    const unsigned threads = WorkThreadLimit();
+    std::vector<std::vector<std::int64_t>> counts(threads, std::vector<std::int64_t>(last.size()));
+    const TKNVDeath* const items = deaths.Count() > 0 ? &deaths.Item(0) : nullptr;
+    RunPieces(threads, plan.Stretches(), [&](std::size_t k, unsigned slot) {
+        std::vector<std::int64_t>& mine = counts[slot];
+        plan.ForEachCarrier(k, [&](std::size_t r, int group) {
+            const TDeathRecord& rec = items[r].Rec;
+            const auto g = static_cast<std::size_t>(group);
+            if (SourceText(rec) != last[g] || rec.SourceLength > SourceCapacity) ++mine[g];
+        });
+    });
     std::vector<std::int64_t> changed(last.size());
-    for (const TApplyPlan::Carrier& c : plan.Carriers()) {
-        const TDeathRecord& rec = deaths.Item(static_cast<int>(c.record)).Rec;
-        const auto g = static_cast<std::size_t>(c.group);
-        if (SourceText(rec) != last[g] || rec.SourceLength > SourceCapacity) ++changed[g];
-    }
+    for (const std::vector<std::int64_t>& mine : counts)
+        for (std::size_t g = 0; g < changed.size(); ++g)
+            changed[g] += mine[g];
     for (int g = 0; g < plan.Groups(); ++g) {
         const auto k = static_cast<std::size_t>(g);
         if (changed[k] == 0) continue;
@@ -534,24 +558,16 @@ void ApplyChanges(const TStringListEx& sources, TDeathList& deaths) {
             if (written) ends[static_cast<std::size_t>(g)] = deaths.GroupOfWritten(last);
         }
     // From here on nothing is allocated but the threads' work (before any record is written),
-    // so a record is rewritten only once every allocation has succeeded. The carriers come in
-    // file order: stretches of them are records of their own, which threads write side by side.
-    // The records to write lie scattered over the list: fetch a few ahead.
+    // so a record is rewritten only once every allocation has succeeded. Each stretch of the
+    // records is written by one thread.
     TKNVDeath* const items = deaths.RewritableItems();
-    const auto& carriers = plan.Carriers();
-    const std::size_t stretches = (carriers.size() + StretchCarriers - 1) / StretchCarriers;
-    RunPieces(WorkThreadLimit(), stretches, [&](std::size_t piece, unsigned) {
-        const std::size_t from = piece * StretchCarriers;
-        const std::size_t to = std::min(carriers.size(), from + StretchCarriers);
-        constexpr std::size_t Ahead = 8;
-        for (std::size_t k = from; k < to; ++k) {
-            if (k + Ahead < to) __builtin_prefetch(&items[carriers[k + Ahead].record], 1);
-            TDeathRecord& rec = items[carriers[k].record].Rec;
-            plan.ForEachWrite(carriers[k].group,
-                              [&](std::string_view text) { StoreSource(rec, text); });
-            const std::uint32_t end = ends[static_cast<std::size_t>(carriers[k].group)];
-            if (end != TDeathList::NoGroup) deaths.Regroup(carriers[k].record, end);
-        }
+    RunPieces(WorkThreadLimit(), plan.Stretches(), [&](std::size_t k, unsigned) {
+        plan.ForEachCarrier(k, [&](std::size_t r, int group) {
+            TDeathRecord& rec = items[r].Rec;
+            plan.ForEachWrite(group, [&](std::string_view text) { StoreSource(rec, text); });
+            const std::uint32_t end = ends[static_cast<std::size_t>(group)];
+            if (end != TDeathList::NoGroup) deaths.Regroup(r, end);
+        });
     });
 }
 
