@@ -168,9 +168,8 @@ std::string WriteChangeList(const TStringListEx& sources, int& lines) {
     for (int i = 0; i < sources.Count(); ++i) {
         const std::string name = sources.EntryName(i);
         const std::string value = sources.EntryValue(i);
-        const std::string_view v = TrimControls(value);
-        if (v.empty() || (v == name && !counted.contains(name))) continue;
-        out += CsvField(name) + "," + CsvField(v) + "\r\n";
+        if (!RewritesRecords(name, value, counted.contains(name))) continue;
+        out += CsvField(name) + "," + CsvField(TrimControls(value)) + "\r\n";
         ++lines;
     }
     return InFileEncoding(std::move(out));

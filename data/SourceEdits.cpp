@@ -525,11 +525,20 @@ TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::s
     return TStoreResult::Stored;
 }
 
+bool IsUnsavedEdit(std::string_view name, std::string_view value) {
+    const std::string_view v = TrimControls(value);
+    return !v.empty() && v != TrimControls(name);
+}
+
+bool RewritesRecords(std::string_view name, std::string_view value, bool countsOtherTexts) {
+    const std::string_view v = TrimControls(value);
+    return !v.empty() && (v != name || countsOtherTexts);
+}
+
 bool HasUnsavedEdits(const TStringListEx& sources) {
     for (int i = 0; i < sources.Count(); ++i) {
         const TEntryParts e(sources, i);
-        const std::string_view v = TrimControls(e.Value());
-        if (!v.empty() && v != TrimControls(e.Name())) return true;
+        if (IsUnsavedEdit(e.Name(), e.Value())) return true;
     }
     return false;
 }

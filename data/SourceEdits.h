@@ -43,11 +43,20 @@ TStoreResult NewValueFor(const TStringListEx& sources, std::string_view name,
 // NewValueFor, stored at once in the entry found, which takes `name` as its name.
 TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::string_view typed);
 
-// True when an entry's trimmed value is not empty and differs byte-wise from its trimmed name.
+// The two rules of a set value, each written once. An unsaved edit: the value, trimmed, is not
+// empty and differs byte-wise from the trimmed name (a value that only adds or drops blanks at
+// the ends is none). What Apply rewrites: the records of an entry with a set value get that value
+// trimmed, which changes them unless it equals the name byte for byte and the load counted no
+// text of other bytes under the name.
+bool IsUnsavedEdit(std::string_view name, std::string_view value);
+bool RewritesRecords(std::string_view name, std::string_view value, bool countsOtherTexts);
+
+// True when some entry holds an unsaved edit.
 bool HasUnsavedEdits(const TStringListEx& sources);
 
 // Writes each set value, in list order, into the "S" records whose text equals the entry's name
-// exactly at the time of that entry's turn, so a later entry sees what earlier ones wrote.
+// by the list's comparison at the time of that entry's turn, so a later entry sees what earlier
+// ones wrote.
 void ApplyChanges(const TStringListEx& sources, TDeathList& deaths);
 
 // What Apply would do to the records of one entry: the records whose text would change, the
