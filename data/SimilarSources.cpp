@@ -522,16 +522,16 @@ void PhoneticCodes(const TTextFolder& folder, TTextFolder::TWords& w,
     codes.clear();
     std::vector<std::uint32_t>& ends = w.ends; // reused: the codes' ends replace the words'
     std::string& latin = w.latin;
+    latin.resize(w.letters.size());
+    for (std::size_t k = 0; k < latin.size(); ++k)
+        latin[k] = folder.LatinOf(w.letters[k]);
     for (std::size_t k = 0, from = 0; k < ends.size(); ++k) {
-        const std::string_view word = std::string_view(w.letters).substr(from, ends[k] - from);
-        from = ends[k];
-        latin.clear();
-        for (char f : word)
-            latin += folder.LatinOf(f);
-        if (latin.find('\0') == std::string::npos)
-            AppendColognePhonetic(latin, codes);
+        const std::string_view word = std::string_view(latin).substr(from, ends[k] - from);
+        if (word.find('\0') == std::string_view::npos)
+            AppendColognePhonetic(word, codes);
         else
-            codes.append(1, 'w').append(word);
+            codes.append(1, 'w').append(w.letters, from, ends[k] - from);
+        from = ends[k];
         ends[k] = static_cast<std::uint32_t>(codes.size());
     }
     views.clear();
