@@ -1,8 +1,8 @@
 """GUI test of KNVSourceEdit.exe: the Similar Sources dialog. Open, type a value for the most
 common text of a group, open the dialog, leave one member of the group out with Space in the
 member view, Select All, Merge Selected (the merged group leaves the list), switch to Edit
-Distance, tick the group left with Space, merge again, Esc, Apply, and compare DEATHS.DTA.NEW
-with the bytes the merges give. Saves screenshots as gui_similar_*.png
+Distance, tick the group left with Space, merge again, make the dialog larger and try to make it
+smaller than it opened, Esc, Apply, and compare DEATHS.DTA.NEW with the bytes the merges give. Saves screenshots as gui_similar_*.png
 (gui_similar_left_out.png with the dialog's place in gui_similar_dialog_rect.txt).
 
 Usage: test_similar.py <KNVSourceEdit.exe> <knv-probe.exe> <output folder for screenshots>
@@ -40,6 +40,17 @@ class SimilarTest(test_app.ProgramTest):
         """Waits until the dialog shows a control with this text (its summary line)."""
         knvgui.wait_for(lambda: any(c["text"] == text for c in self.snap().box_children),
                         "the dialog's text '%s'" % text)
+
+    def dialog_rect(self):
+        return next(b for b in self.snap().boxes if b["text"] == DIALOG)["rect"]
+
+    def list_rects(self):
+        """The places of the groups and the member view, in that order."""
+        return [c["rect"] for c in self.snap().box_children if c["class"] == "SysListView32"]
+
+    def drag(self, x, y, to_x, to_y):
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "mousedown", "1",
+                        "mousemove", "--sync", str(to_x), str(to_y), "mouseup", "1"], check=True)
 
     def focus_dialog(self):
         self.wait_box(DIALOG)
@@ -100,6 +111,27 @@ class SimilarTest(test_app.ProgramTest):
         self.shot("ticked")
         self.app.key("alt+r")
         self.dialog_text("0 Groups, 0 Sources.")
+
+        # The dialog grows when its bottom right corner is dragged, and both lists grow with it;
+        # it does not shrink below its first size.
+        first = self.dialog_rect()
+        lists = self.list_rects()
+        self.drag(first[2] - 3, first[3] - 3, first[2] + 157, first[3] + 97)
+        knvgui.wait_for(lambda: self.dialog_rect()[2] > first[2], "the dialog to grow")
+        grown = self.dialog_rect()
+        self.assertEqual((grown[2] - grown[0], grown[3] - grown[1]),
+                         (first[2] - first[0] + 160, first[3] - first[1] + 100))
+        for before, after in zip(lists, self.list_rects()):
+            self.assertEqual(after[2] - after[0], before[2] - before[0] + 160)
+        heights = [after[3] - after[1] - (before[3] - before[1])
+                   for before, after in zip(lists, self.list_rects())]
+        self.assertEqual(sum(heights), 100)
+        self.assertTrue(all(h > 0 for h in heights), heights)
+        self.drag(grown[2] - 3, grown[3] - 3, first[0] + 100, first[1] + 100)
+        knvgui.wait_for(lambda: self.dialog_rect()[2] < grown[2], "the dialog to shrink")
+        small = self.dialog_rect()
+        self.assertEqual((small[2] - small[0], small[3] - small[1]),
+                         (first[2] - first[0], first[3] - first[1]))
 
         # Esc closes the dialog; Apply writes the merged values.
         self.app.key("Escape")
