@@ -51,7 +51,8 @@ class TTextFolder {
     // The program's code page; codePage for tests.
     explicit TTextFolder(unsigned codePage = 0);
     TCharKind KindOf(unsigned char c) const { return kind_[c]; }
-    // The folded letters of a letter byte, each one byte (never 0), as a view.
+    // The folded letters of a letter byte as written out ('\xE4' is two: "ae"), each one byte
+    // (never 0), as a view.
     std::string_view Folded(unsigned char c) const { return folded_[c]; }
     // The letter a to z that a folded letter is, or 0 for a letter of another alphabet.
     char LatinOf(char folded) const { return latin_[static_cast<unsigned char>(folded)]; }
@@ -88,8 +89,9 @@ std::string_view SiteNames(std::string_view text, std::string& scratch);
 // digits '0' to '8'; empty for a word with no letter that has a code.
 void AppendColognePhonetic(std::string_view word, std::string& code);
 
-// The key that groups a text under Fingerprint or N-gram Fingerprint (size: the n-gram size), or
-// under Edit Distance its block (the digit runs) and form; empty for a text that is never grouped.
+// The key that groups a text under Fingerprint, N-gram Fingerprint (size: the n-gram size) or
+// Phonetic, or under Edit Distance its block (the digit runs) and form; empty for a text that is
+// never grouped.
 std::string SimilarKey(const TTextFolder& folder, std::string_view text, TSimilarMethod method,
                        int size);
 // The same into key, with the words' room kept from one call to the next.
