@@ -92,6 +92,7 @@ BENCHMARK(BM_Similar)
     ->Args({static_cast<int>(TSimilarMethod::Fingerprint), 0})
     ->Args({static_cast<int>(TSimilarMethod::NgramFingerprint), 2})
     ->Args({static_cast<int>(TSimilarMethod::EditDistance), 2})
+    ->Args({static_cast<int>(TSimilarMethod::Phonetic), 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -114,9 +115,11 @@ int main(int argc, char** argv) {
                 ratio(t("BM_Similar/1/2"), load));
     std::printf("target similar_edit_distance2_1m_vs_load ratio %.2f limit 3\n",
                 ratio(t("BM_Similar/2/2"), load));
+    std::printf("target similar_phonetic_1m_vs_load ratio %.2f limit 0.5\n",
+                ratio(t("BM_Similar/3/0"), load));
     std::printf("info similar_1m_ms load %.1f fingerprint %.1f ngram2 %.1f edit_distance2 %.1f "
-                "distinct_texts %zu\n",
+                "phonetic %.1f distinct_texts %zu\n",
                 load, t("BM_Similar/0/0"), t("BM_Similar/1/2"), t("BM_Similar/2/2"),
-                Loaded().entries.size());
+                t("BM_Similar/3/0"), Loaded().entries.size());
     return 0;
 }

@@ -210,35 +210,66 @@ bool JoinNearForms(const std::vector<TForm>& forms, int limit, TUnionFind& uf,
 
 } // namespace
 
+namespace {
+
+// Numbers the folded letters of a code page from 2 and knows the letter a to z of each number.
+class TLetterNumbers {
+  public:
+    explicit TLetterNumbers(std::array<char, 256>& latin) : latin_(latin) {}
+    char Of(char16_t c) {
+        // A single-byte code page folds to far fewer than 254 letters; should one not, the rest
+        // share the last number.
+        auto [it, added] =
+            ids_.try_emplace(c, static_cast<char>(std::min<std::size_t>(ids_.size() + 2, 255)));
+        if (added && c >= u'a' && c <= u'z')
+            latin_[static_cast<unsigned char>(it->second)] = static_cast<char>(c);
+        return it->second;
+    }
+
+  private:
+    std::map<char16_t, char> ids_;
+    std::array<char, 256>& latin_;
+};
+
+// A letter written out as its own folded letter and one more ('\xE4' "ae", '\xE5' "aa").
+bool IsWrittenOutUmlaut(const TCodePageChars& chars, int b) {
+    const std::u16string& written = chars.WrittenOut[static_cast<std::size_t>(b)];
+    const std::u16string& folded = chars.Folded[static_cast<std::size_t>(b)];
+    return written.size() == 2 && folded.size() == 1 && folded[0] == written[0];
+}
+
+} // namespace
+
 TTextFolder::TTextFolder(unsigned codePage) {
     TCodePageChars other;
     const TCodePageChars& chars = codePage == 0 ? AnsiChars() : (other = CharsOfCodePage(codePage));
     kind_ = chars.Kind;
-    std::map<char16_t, char> ids;
+    TLetterNumbers numbers(latin_);
     for (int b = 0; b < 256; ++b) {
         if (kind_[b] != TCharKind::Letter) continue;
-        for (char16_t c : chars.Folded[static_cast<std::size_t>(b)]) {
-            // A single-byte code page folds to far fewer than 254 letters; should one not,
-            // the rest share the last number.
-            auto [it, added] =
-                ids.try_emplace(c, static_cast<char>(std::min<std::size_t>(ids.size() + 2, 255)));
-            folded_[b] += it->second;
-        }
+        const std::u16string& written = chars.WrittenOut[static_cast<std::size_t>(b)];
+        for (char16_t c : written.empty() ? chars.Folded[static_cast<std::size_t>(b)] : written)
+            folded_[b] += numbers.Of(c);
+        if (IsWrittenOutUmlaut(chars, b))
+            umlautPairs_[static_cast<unsigned char>(folded_[b][0])]
+                        [static_cast<unsigned char>(folded_[b][1])] = true;
     }
 }
 
 void TTextFolder::Split(std::string_view text, TWords& out) const {
+    text = SiteNames(text, out.site);
     out.letters.clear();
     out.ends.clear();
     out.digits.clear();
-    bool inWord = false;
+    bool inWord = false, joined = false;
+    std::size_t wordStart = 0;
     std::size_t digitFrom = std::string_view::npos;
     for (std::size_t k = 0; k <= text.size(); ++k) {
-        const TCharKind kind =
-            k < text.size() ? kind_[static_cast<unsigned char>(text[k])] : TCharKind::Separator;
+        const auto c = k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
+        const TCharKind kind = k < text.size() ? kind_[c] : TCharKind::Separator;
         if (kind != TCharKind::Letter && inWord) {
             // A word of marks alone folds to nothing and is no word.
-            if (out.letters.size() > (out.ends.empty() ? 0 : out.ends.back()))
+            if (out.letters.size() > wordStart)
                 out.ends.push_back(static_cast<std::uint32_t>(out.letters.size()));
             inWord = false;
         }
@@ -247,80 +278,291 @@ void TTextFolder::Split(std::string_view text, TWords& out) const {
             digitFrom = std::string_view::npos;
         }
         if (kind == TCharKind::Letter) {
-            out.letters += folded_[static_cast<unsigned char>(text[k])];
+            if (!inWord) wordStart = out.letters.size(), joined = false;
             inWord = true;
+            for (char f : folded_[c]) {
+                // A written-out umlaut reads as its letter, once: "uee" is "ue".
+                joined = !joined && out.letters.size() > wordStart &&
+                         WrittenOutPair(out.letters.back(), f);
+                if (!joined) out.letters += f;
+            }
         }
         if (kind == TCharKind::Digit && digitFrom == std::string_view::npos) digitFrom = k;
     }
 }
+
+namespace {
+
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// s[from, to) starts with the small letters and signs of p, in either case.
+bool StartsWith(const std::string& s, std::size_t from, std::size_t to, std::string_view p) {
+    if (to - from < p.size()) return false;
+    for (std::size_t k = 0; k < p.size(); ++k)
+        if ((s[from + k] | (IsAsciiLetter(s[from + k]) ? 0x20 : 0)) != p[k]) return false;
+    return true;
+}
+
+// Blanks what "http://", "https://" and "www." at the start of s[from, to) are, and returns where
+// the rest starts.
+std::size_t BlankAddressStart(std::string& s, std::size_t from, std::size_t to) {
+    for (std::string_view p : {"https://", "http://", "www."}) {
+        if (!StartsWith(s, from, to, p)) continue;
+        std::fill_n(s.begin() + static_cast<std::ptrdiff_t>(from), p.size(), ' ');
+        from += p.size();
+    }
+    return from;
+}
+
+// The word s[from, to), blank-free, as its site's name: its address start and the last ending
+// of its host blanked. False when it is no web address.
+bool BlankSiteParts(std::string& s, std::size_t from, std::size_t to) {
+    const std::size_t host = BlankAddressStart(s, from, to);
+    const bool marked = host != from;
+    std::size_t hostEnd = std::min(s.find('/', host), to);
+    while (hostEnd > host && std::string_view(".,;:)").find(s[hostEnd - 1]) != std::string::npos)
+        --hostEnd;
+    const std::size_t dot = s.rfind('.', hostEnd == host ? host : hostEnd - 1);
+    if (dot == std::string::npos || dot <= host || dot < from || !IsAsciiLetter(s[dot - 1]))
+        return marked;
+    const std::size_t length = hostEnd - dot - 1;
+    bool ending = length >= 2 && length <= 6;
+    for (std::size_t k = dot + 1; k < hostEnd && ending; ++k)
+        ending = IsAsciiLetter(s[k]) && (marked || (s[k] >= 'a' && s[k] <= 'z'));
+    if (ending)
+        std::fill(s.begin() + static_cast<std::ptrdiff_t>(dot),
+                  s.begin() + static_cast<std::ptrdiff_t>(hostEnd), ' ');
+    return marked || ending;
+}
+
+} // namespace
+
+std::string_view SiteNames(std::string_view text, std::string& scratch) {
+    // Every web address has a dot: most texts are seen at once to hold none.
+    if (text.find('.') == std::string_view::npos) return text;
+    scratch.assign(text);
+    bool changed = false;
+    for (std::size_t at = 0; at < scratch.size();) {
+        while (at < scratch.size() && IsBlank(scratch[at]))
+            ++at;
+        std::size_t end = at;
+        while (end < scratch.size() && !IsBlank(scratch[end]))
+            ++end;
+        if (end > at && BlankSiteParts(scratch, at, end)) changed = true;
+        at = end;
+    }
+    return changed ? std::string_view(scratch) : text;
+}
+
+namespace {
+
+bool In(std::string_view set, char c) {
+    return c != 0 && set.find(c) != std::string_view::npos;
+}
+
+// The code of letter c between prev and next (0 at the word's ends), by the published table:
+// "48" is written 'X'; 0 for a letter with no code (h).
+char CologneCode(char prev, char c, char next, bool first) {
+    switch (c) {
+    case 'a':
+    case 'e':
+    case 'i':
+    case 'j':
+    case 'o':
+    case 'u':
+    case 'y':
+        return '0';
+    case 'b':
+        return '1';
+    case 'p':
+        return next == 'h' ? '3' : '1';
+    case 'd':
+    case 't':
+        return In("csz", next) ? '8' : '2';
+    case 'f':
+    case 'v':
+    case 'w':
+        return '3';
+    case 'g':
+    case 'k':
+    case 'q':
+        return '4';
+    case 'c':
+        if (first) return In("ahkloqrux", next) ? '4' : '8';
+        return !In("sz", prev) && In("ahkoqux", next) ? '4' : '8';
+    case 'x':
+        return In("ckq", prev) ? '8' : 'X';
+    case 'l':
+        return '5';
+    case 'm':
+    case 'n':
+        return '6';
+    case 'r':
+        return '7';
+    case 's':
+    case 'z':
+        return '8';
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void AppendColognePhonetic(std::string_view word, std::string& code) {
+    const std::size_t from = code.size();
+    char last = 0; // the last digit coded, before zeros are left out
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        const char prev = k > 0 ? word[k - 1] : 0;
+        const char next = k + 1 < word.size() ? word[k + 1] : 0;
+        const char c = CologneCode(prev, word[k], next, k == 0);
+        if (c == 0) continue;
+        for (char d : c == 'X' ? std::string_view("48") : std::string_view(&c, 1)) {
+            // Repeated digits count once; a zero only as the word's first digit.
+            if (d == last) continue;
+            last = d;
+            if (d != '0' || code.size() == from) code += d;
+        }
+    }
+}
+
+namespace {
+
+// The words of w as views of its letters.
+void WordViews(const TTextFolder::TWords& w, std::vector<std::string_view>& views) {
+    const std::string_view letters = w.letters;
+    views.clear();
+    for (std::size_t k = 0, from = 0; k < w.ends.size(); from = w.ends[k], ++k)
+        views.push_back(letters.substr(from, w.ends[k] - from));
+}
+
+// The views sorted, without repeats, separated by zero bytes.
+void AppendSortedDistinct(std::vector<std::string_view>& views, std::string& key) {
+    std::sort(views.begin(), views.end());
+    views.erase(std::unique(views.begin(), views.end()), views.end());
+    for (std::size_t k = 0; k < views.size(); ++k) {
+        if (k) key += '\0';
+        key += views[k];
+    }
+}
+
+// Grams of at most eight letters as integers, the first byte highest: integer order is byte
+// order, and sorting them takes no call to the C library.
+void AppendShortGrams(std::string_view letters, std::size_t n, std::string& key) {
+    const std::size_t count = letters.size() - n + 1;
+    std::uint64_t grams[64];
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint64_t g = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            g = g << 8 | static_cast<unsigned char>(letters[k + i]);
+        grams[k] = g;
+    }
+    std::sort(grams, grams + count);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k > 0 && grams[k] == grams[k - 1]) continue;
+        for (std::size_t i = n; i-- > 0;)
+            key += static_cast<char>(grams[k] >> (8 * i));
+    }
+}
+
+void AppendLongGrams(std::string_view letters, std::size_t n, std::vector<std::string_view>& views,
+                     std::string& key) {
+    views.clear();
+    for (std::size_t k = 0; k + n <= letters.size(); ++k)
+        views.push_back(letters.substr(k, n));
+    std::sort(views.begin(), views.end());
+    views.erase(std::unique(views.begin(), views.end()), views.end());
+    for (std::string_view g : views)
+        key += g;
+}
+
+// The size, then the distinct runs of n letters sorted; a text of at most n letters has its
+// letters as its one run.
+void AppendNgrams(std::string_view letters, int size, std::vector<std::string_view>& views,
+                  std::string& key) {
+    const std::size_t n = static_cast<std::size_t>(std::max(size, 1));
+    if (letters.size() <= n) {
+        key += static_cast<char>(letters.size());
+        key += letters;
+        return;
+    }
+    key += static_cast<char>(n);
+    if (n <= 8 && letters.size() - n + 1 <= 64)
+        AppendShortGrams(letters, n, key);
+    else
+        AppendLongGrams(letters, n, views, key);
+}
+
+// Edit Distance's key: the block (the digit runs), then the form (the words joined by a blank).
+void AppendBlockAndForm(const TTextFolder::TWords& w, const std::vector<std::string_view>& views,
+                        std::string& key) {
+    for (std::size_t k = 0; k < w.digits.size(); ++k) {
+        if (k) key += '\0';
+        key += w.digits[k];
+    }
+    key += '\0';
+    key += '\0';
+    for (std::size_t k = 0; k < views.size(); ++k) {
+        if (k) key += kBlank;
+        key += views[k];
+    }
+}
+
+// Each word's phonetic code, in w.codes; views then holds the codes (words with none left out).
+// A word with a letter of another alphabet is its folded letters, after a byte no code holds.
+void PhoneticCodes(const TTextFolder& folder, TTextFolder::TWords& w,
+                   std::vector<std::string_view>& views) {
+    std::string& codes = w.codes;
+    codes.clear();
+    std::vector<std::uint32_t>& ends = w.ends; // reused: the codes' ends replace the words'
+    std::string& latin = w.latin;
+    latin.resize(w.letters.size());
+    for (std::size_t k = 0; k < latin.size(); ++k)
+        latin[k] = folder.LatinOf(w.letters[k]);
+    for (std::size_t k = 0, from = 0; k < ends.size(); ++k) {
+        const std::string_view word = std::string_view(latin).substr(from, ends[k] - from);
+        if (word.find('\0') == std::string_view::npos)
+            AppendColognePhonetic(word, codes);
+        else
+            codes.append(1, 'w').append(w.letters, from, ends[k] - from);
+        from = ends[k];
+        ends[k] = static_cast<std::uint32_t>(codes.size());
+    }
+    views.clear();
+    for (std::size_t k = 0, from = 0; k < ends.size(); from = ends[k], ++k)
+        if (ends[k] > from) views.push_back(std::string_view(codes).substr(from, ends[k] - from));
+}
+
+} // namespace
 
 void AppendSimilarKey(const TTextFolder& folder, std::string_view text, TSimilarMethod method,
                       int size, TTextFolder::TWords& w, std::vector<std::string_view>& views,
                       std::string& key) {
     folder.Split(text, w);
     if (w.ends.empty() && w.digits.empty()) return;
-    const std::string_view letters = w.letters;
-    views.clear();
-    for (std::size_t k = 0, from = 0; k < w.ends.size(); from = w.ends[k], ++k)
-        views.push_back(letters.substr(from, w.ends[k] - from));
+    WordViews(w, views);
     switch (method) {
-    case TSimilarMethod::Fingerprint: {
-        std::sort(views.begin(), views.end());
-        views.erase(std::unique(views.begin(), views.end()), views.end());
-        for (std::size_t k = 0; k < views.size(); ++k) {
-            if (k) key += '\0';
-            key += views[k];
-        }
+    case TSimilarMethod::Fingerprint:
+        AppendSortedDistinct(views, key);
         break;
-    }
-    case TSimilarMethod::NgramFingerprint: {
-        const std::size_t n = static_cast<std::size_t>(std::max(size, 1));
-        if (letters.size() <= n) {
-            key += static_cast<char>(letters.size());
-            key += letters;
-        } else if (const std::size_t count = letters.size() - n + 1; n <= 8 && count <= 64) {
-            // Short grams as integers, the first byte highest: integer order is byte order, and
-            // sorting them takes no call to the C library.
-            std::uint64_t grams[64];
-            for (std::size_t k = 0; k < count; ++k) {
-                std::uint64_t g = 0;
-                for (std::size_t i = 0; i < n; ++i)
-                    g = g << 8 | static_cast<unsigned char>(letters[k + i]);
-                grams[k] = g;
-            }
-            std::sort(grams, grams + count);
-            key += static_cast<char>(n);
-            for (std::size_t k = 0; k < count; ++k) {
-                if (k > 0 && grams[k] == grams[k - 1]) continue;
-                for (std::size_t i = n; i-- > 0;)
-                    key += static_cast<char>(grams[k] >> (8 * i));
-            }
-        } else {
-            views.clear();
-            for (std::size_t k = 0; k + n <= letters.size(); ++k)
-                views.push_back(letters.substr(k, n));
-            std::sort(views.begin(), views.end());
-            views.erase(std::unique(views.begin(), views.end()), views.end());
-            key += static_cast<char>(n);
-            for (std::string_view g : views)
-                key += g;
-        }
+    case TSimilarMethod::NgramFingerprint:
+        AppendNgrams(w.letters, size, views, key);
         break;
-    }
-    case TSimilarMethod::EditDistance: {
-        // The block first (digit runs), then the form.
-        for (std::size_t k = 0; k < w.digits.size(); ++k) {
-            if (k) key += '\0';
-            key += w.digits[k];
-        }
-        key += '\0';
-        key += '\0';
-        for (std::size_t k = 0; k < views.size(); ++k) {
-            if (k) key += kBlank;
-            key += views[k];
-        }
+    case TSimilarMethod::EditDistance:
+        AppendBlockAndForm(w, views, key);
         return;
-    }
+    case TSimilarMethod::Phonetic:
+        PhoneticCodes(folder, w, views);
+        // Words with no code (an 'h' alone) leave a text of no key, as a text of no word.
+        if (views.empty() && w.digits.empty()) return;
+        AppendSortedDistinct(views, key);
+        break;
     }
     AppendDigits(key, w.digits);
 }
@@ -400,8 +642,8 @@ void ClassesOfEqualKeys(const TSimilarKeys& keys, std::vector<std::uint32_t>& cl
 }
 
 // Edit Distance: the classes whose forms are near, in one block, joined.
-bool JoinNearClasses(const TSimilarKeys& keys, const std::vector<std::uint32_t>& firstOf,
-                     int size, TUnionFind& uf, const TSimilarProgress& progress) {
+bool JoinNearClasses(const TSimilarKeys& keys, const std::vector<std::uint32_t>& firstOf, int size,
+                     TUnionFind& uf, const TSimilarProgress& progress) {
     std::vector<TForm> forms; // the form and block of each class
     std::unordered_map<std::string_view, std::uint32_t> blocks;
     forms.reserve(firstOf.size());

@@ -4,6 +4,7 @@
 
 #include "system/Collation.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -21,6 +22,24 @@ void FillFold(TCodePageChars& t) {
         if (key.empty()) continue;
         t.Fold[c] = firstOfKey.try_emplace(key, c).first->second;
     }
+}
+
+bool IsSmallAsciiLetter(char16_t c) {
+    return c >= u'a' && c <= u'z';
+}
+
+std::u16string WrittenOut(const TCharFacts& f) {
+    const std::u16string& d = f.decomposed;
+    if (d.size() == 2 && IsSmallAsciiLetter(d[0])) {
+        if (d[1] == u'\u0308') return {d[0], u'e'};
+        if (d[1] == u'\u030A') return {d[0], d[0]};
+    }
+    const bool latin = std::all_of(f.ligature.begin(), f.ligature.end(), IsSmallAsciiLetter);
+    if (!f.ligature.empty() && latin) return f.ligature;
+    // The one stroked letter that stands for an umlaut: Danish and Norwegian '\xF8' is German
+    // '\xF6'.
+    if (d == u"\u00F8") return u"oe";
+    return {};
 }
 
 } // namespace
@@ -42,6 +61,7 @@ TCodePageChars CharsOfCodePage(unsigned codePage) {
         t.Kind[c] = TCharKind::Letter;
         for (char16_t part : f.folded)
             t.Folded[c] += WithoutStroke(part);
+        t.WrittenOut[c] = WrittenOut(f);
     }
     if (codePage == 0) FillFold(t);
     return t;

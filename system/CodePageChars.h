@@ -32,6 +32,12 @@ struct TCodePageChars {
     // in UTF-16: empty for a byte that is no letter, and may be empty for a letter that is only
     // a mark.
     std::array<std::u16string, 256> Folded;
+    // A letter written out the way German and Scandinavian records spell it without the letter,
+    // small, in UTF-16: a letter that decomposes to a base letter a to z and a diaeresis is that
+    // letter and 'e' ('\xE4' "ae"), one with a ring above that letter twice ('\xE5' "aa"), a
+    // ligature its letters ('\xE6' "ae", '\xDF' "ss"), and 'o' with a stroke "oe". Empty for
+    // every other byte.
+    std::array<std::u16string, 256> WrittenOut;
 
     bool IsLetter(unsigned char c) const { return Kind[c] == TCharKind::Letter; }
 };
@@ -55,11 +61,13 @@ char16_t WithoutStroke(char16_t c);
 
 // One byte as the system sees it (one per platform): false when the byte is no character of its
 // own in the code page (a lead byte, an unassigned one), and then nothing is filled in. upper
-// and lower are bytes of the code page; folded is filled for a letter only.
+// and lower are bytes of the code page; folded, decomposed and ligature are filled for a letter
+// only: decomposed is the small letter decomposed with its marks kept, ligature the letters a
+// ligature stands for (small; empty for any other letter).
 struct TCharFacts {
     bool letter = false;
     unsigned char upper = 0, lower = 0;
-    std::u16string folded;
+    std::u16string folded, decomposed, ligature;
 };
 bool SystemCharFacts(unsigned codePage, unsigned char c, TCharFacts& facts);
 

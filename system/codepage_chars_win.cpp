@@ -2,7 +2,8 @@
 // judged by the system: C1_ALPHA for a letter; LCMapStringW in the invariant locale for its upper
 // and lower case (narrowed back only where the result is one byte that widens to the same
 // character) and for the small letter that FoldStringW(MAP_COMPOSITE) decomposes, whose
-// non-spacing marks (C3_NONSPACING) are dropped.
+// non-spacing marks (C3_NONSPACING) are dropped; FoldStringW(MAP_EXPAND_LIGATURES) for the
+// letters of a ligature.
 #include "system/CodePageChars.h"
 
 #include <windows.h>
@@ -34,7 +35,8 @@ unsigned char MapCase(UINT cp, wchar_t w, DWORD flag, unsigned char self) {
     return ToByte(cp, MapCaseWide(w, flag), out) ? out : self;
 }
 
-std::u16string FoldedWithoutMarks(wchar_t w) {
+// The small letter decomposed, its marks kept.
+std::u16string Decomposed(wchar_t w) {
     const wchar_t small = MapCaseWide(w, LCMAP_LOWERCASE);
     wchar_t parts[8];
     int n = FoldStringW(MAP_COMPOSITE, &small, 1, parts, 8);
@@ -42,12 +44,27 @@ std::u16string FoldedWithoutMarks(wchar_t w) {
         parts[0] = small;
         n = 1;
     }
-    WORD marks[8] = {};
-    GetStringTypeW(CT_CTYPE3, parts, n, marks);
+    return std::u16string(reinterpret_cast<const char16_t*>(parts), static_cast<std::size_t>(n));
+}
+
+std::u16string WithoutMarks(const std::u16string& parts) {
     std::u16string out;
-    for (int k = 0; k < n; ++k)
-        if (!(marks[k] & C3_NONSPACING)) out += static_cast<char16_t>(parts[k]);
+    for (char16_t part : parts) {
+        WORD type = 0;
+        const wchar_t w = part;
+        GetStringTypeW(CT_CTYPE3, &w, 1, &type);
+        if (!(type & C3_NONSPACING)) out += part;
+    }
     return out;
+}
+
+// The letters of a ligature, small; empty for a letter that is none.
+std::u16string LigatureLetters(wchar_t w) {
+    const wchar_t small = MapCaseWide(w, LCMAP_LOWERCASE);
+    wchar_t parts[8];
+    const int n = FoldStringW(MAP_EXPAND_LIGATURES, &small, 1, parts, 8);
+    if (n <= 1) return {};
+    return std::u16string(reinterpret_cast<const char16_t*>(parts), static_cast<std::size_t>(n));
 }
 
 } // namespace
@@ -63,7 +80,11 @@ bool SystemCharFacts(unsigned codePage, unsigned char c, TCharFacts& facts) {
     facts.letter = (type & C1_ALPHA) != 0;
     facts.upper = MapCase(cp, w, LCMAP_UPPERCASE, c);
     facts.lower = MapCase(cp, w, LCMAP_LOWERCASE, c);
-    if (facts.letter) facts.folded = FoldedWithoutMarks(w);
+    if (facts.letter) {
+        facts.decomposed = Decomposed(w);
+        facts.folded = WithoutMarks(facts.decomposed);
+        facts.ligature = LigatureLetters(w);
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "toolkit/StringGrid.h"
 #include "ui/ModalSeam.h"
 #include "ui/ReplaceModel.h"
+#include "ui/SimilarModel.h"
 
 #include <functional>
 #include <string>
@@ -212,6 +213,8 @@ class TfrmMain : public TForm {
     TModalSeam& modal_;
     // The last save failed while writing (not while creating the file).
     bool saveIoFailed_ = false;
+    // The Similar Sources dialog opens with the method and size it was last left with.
+    TSimilarChoice similarChoice_;
 };
 
 } // namespace knv

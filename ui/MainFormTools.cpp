@@ -28,9 +28,10 @@ void TfrmMain::ShowSimilarSources() {
     TSimilarModel model(
         SourceList, shown, grdGrid.Enabled(),
         [this](const TValueChanges& changes, int filled) { return SimilarMerged(changes, filled); },
-        Folder());
+        Folder(), similarChoice_);
     // The dialog groups once it shows, where the grouping's progress is seen and can be stopped.
     modal_.SimilarSources(*this, model);
+    similarChoice_ = model.Choice();
 }
 
 bool TfrmMain::SimilarMerged(const TValueChanges& changes, int filled) {

@@ -3,9 +3,7 @@
 // it paints, so a preview of 100,000 rows shows at once and screen readers read it as any list.
 #include "ui/PreviewDialog_win.h"
 
-#include "toolkit/win32/DialogTemplate.h"
-#include "toolkit/win32/Handles.h"
-#include "ui/MainForm.h"
+#include "ui/ModelDialog_win.h"
 #include "ui/PreviewModel.h"
 
 #include <commctrl.h>
@@ -17,28 +15,24 @@ namespace knv {
 
 namespace {
 
-enum : int { IdSummary = 100, IdRows, IdApply };
+enum : int { IdSummary = kFirstItemId, IdRows, IdApply };
 
-win32::TDialogTemplate Template() {
-    win32::TDialogTemplate t("Preview Changes", 420, 250);
-    const DWORD tab = WS_TABSTOP;
-    t.Add({"STATIC", "", SS_LEFT | SS_NOPREFIX, 7, 7, 406, 9, IdSummary})
-        .Add(win32::ReportListItem(7, 19, 406, 202, IdRows))
-        .Add({"BUTTON", "&Apply Changes", tab | BS_PUSHBUTTON, 7, 229, 70, 14, IdApply})
-        .Add({"BUTTON", "&Close", tab | BS_DEFPUSHBUTTON, 353, 229, 60, 14, IDCANCEL});
-    return t;
-}
-
-class TPreviewDialog {
+class TPreviewDialog : public TModelDialog<TPreviewDialog, TPreviewModel> {
   public:
-    explicit TPreviewDialog(TPreviewModel& model) : model_(model) {}
+    explicit TPreviewDialog(TPreviewModel& model) : TModelDialog(model) {}
 
-    INT_PTR Handle(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
+    static win32::TDialogTemplate Template() {
+        win32::TDialogTemplate t("Preview Changes", 420, 250);
+        const DWORD tab = WS_TABSTOP;
+        t.Add({"STATIC", "", SS_LEFT | SS_NOPREFIX, 7, 7, 406, 9, IdSummary})
+            .Add(win32::ReportListItem(7, 19, 406, 202, IdRows))
+            .Add({"BUTTON", "&Apply Changes", tab | BS_PUSHBUTTON, 7, 229, 70, 14, IdApply})
+            .Add({"BUTTON", "&Close", tab | BS_DEFPUSHBUTTON, 353, 229, 60, 14, IDCANCEL});
+        return t;
+    }
+
+    INT_PTR OnMessage(UINT msg, WPARAM w, LPARAM l) {
         switch (msg) {
-        case WM_INITDIALOG:
-            dlg_ = dlg;
-            OnInit();
-            return TRUE;
         case WM_COMMAND:
             return OnCommand(LOWORD(w));
         case WM_NOTIFY: {
@@ -52,11 +46,7 @@ class TPreviewDialog {
         }
     }
 
-  private:
-    HWND Item(int id) const { return GetDlgItem(dlg_, id); }
-
-    void OnInit() {
-        win32::CentreOverOwner(dlg_);
+    INT_PTR OnInit() {
         SetWindowTextA(Item(IdSummary), model_.Summary().c_str());
 
         HWND list = Item(IdRows);
@@ -66,8 +56,8 @@ class TPreviewDialog {
                                                          LVCFMT_LEFT};
         std::vector<win32::TListColumn> cols;
         for (int c = 0; c < TPreviewModel::ColumnCount; ++c)
-            cols.push_back({TPreviewModel::ColumnTitle(c), MulDiv(widths[c], DpiOf(list), 96),
-                            formats[c]});
+            cols.push_back(
+                {TPreviewModel::ColumnTitle(c), MulDiv(widths[c], DpiOf(list), 96), formats[c]});
         win32::AddListColumns(list, cols);
         ListView_SetItemCountEx(list, model_.RowCount(), 0);
         if (model_.RowCount() > 0)
@@ -75,8 +65,10 @@ class TPreviewDialog {
                                   LVIS_FOCUSED | LVIS_SELECTED);
         // Nothing to apply from here when the window takes no changes.
         EnableWindow(Item(IdApply), model_.CanApply());
+        return TRUE;
     }
 
+  private:
     static int DpiOf(HWND h) {
         HDC dc = GetDC(h);
         const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
@@ -104,18 +96,12 @@ class TPreviewDialog {
             lstrcpynA(item.pszText, model_.CellText(item.iItem, item.iSubItem).c_str(),
                       item.cchTextMax);
     }
-
-    TPreviewModel& model_;
-    HWND dlg_ = nullptr;
 };
 
 } // namespace
 
 void ShowPreviewDialog(TfrmMain& owner, TPreviewModel& model) {
-    TPreviewDialog dialog(model);
-    win32::RunModalDialog(
-        win32::HandleOf(owner), Template(),
-        [&](HWND dlg, UINT msg, WPARAM w, LPARAM l) { return dialog.Handle(dlg, msg, w, l); });
+    TPreviewDialog::Show(owner, model);
 }
 
 } // namespace knv

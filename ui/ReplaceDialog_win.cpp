@@ -4,10 +4,8 @@
 // dialog stays open.
 #include "ui/ReplaceDialog_win.h"
 
-#include "toolkit/win32/DialogTemplate.h"
-#include "toolkit/win32/Handles.h"
 #include "toolkit/win32/WindowText.h"
-#include "ui/MainForm.h"
+#include "ui/ModelDialog_win.h"
 #include "ui/ReplaceModel.h"
 
 #include <windows.h>
@@ -16,45 +14,28 @@ namespace knv {
 
 namespace {
 
-enum : int { IdFind = 100, IdWith, IdMatchCase, IdWholeWords, IdReplaceAll };
+enum : int { IdFind = kFirstItemId, IdWith, IdMatchCase, IdWholeWords, IdReplaceAll };
 
-win32::TDialogTemplate Template() {
-    win32::TDialogTemplate t("Replace", 262, 76);
-    const DWORD tab = WS_TABSTOP;
-    t.Add({"STATIC", "Fi&nd what:", SS_LEFT, 7, 9, 52, 8, -1})
-        .Add({"EDIT", "", ES_AUTOHSCROLL | WS_BORDER | tab, 62, 7, 128, 12, IdFind})
-        .Add({"STATIC", "Re&place with:", SS_LEFT, 7, 26, 52, 8, -1})
-        .Add({"EDIT", "", ES_AUTOHSCROLL | WS_BORDER | tab, 62, 24, 128, 12, IdWith})
-        .Add({"BUTTON", "Match &case", BS_AUTOCHECKBOX | tab, 7, 44, 120, 10, IdMatchCase})
-        .Add({"BUTTON", "&Whole words only", BS_AUTOCHECKBOX | tab, 7, 58, 120, 10, IdWholeWords})
-        .Add({"BUTTON", "Replace &All", BS_DEFPUSHBUTTON | tab, 198, 7, 57, 14, IdReplaceAll})
-        .Add({"BUTTON", "Close", BS_PUSHBUTTON | tab, 198, 24, 57, 14, IDCANCEL});
-    return t;
-}
-
-class TReplaceDialog {
+class TReplaceDialog : public TModelDialog<TReplaceDialog, TReplaceModel> {
   public:
-    explicit TReplaceDialog(TReplaceModel& model) : model_(model) {}
+    explicit TReplaceDialog(TReplaceModel& model) : TModelDialog(model) {}
 
-    INT_PTR Handle(HWND dlg, UINT msg, WPARAM w, LPARAM) {
-        switch (msg) {
-        case WM_INITDIALOG:
-            dlg_ = dlg;
-            OnInit();
-            return FALSE; // the focus is placed by OnInit
-        case WM_COMMAND:
-            OnCommand(LOWORD(w), HIWORD(w));
-            return TRUE;
-        default:
-            return FALSE;
-        }
+    static win32::TDialogTemplate Template() {
+        win32::TDialogTemplate t("Replace", 262, 76);
+        const DWORD tab = WS_TABSTOP;
+        t.Add({"STATIC", "Fi&nd what:", SS_LEFT, 7, 9, 52, 8, -1})
+            .Add({"EDIT", "", ES_AUTOHSCROLL | WS_BORDER | tab, 62, 7, 128, 12, IdFind})
+            .Add({"STATIC", "Re&place with:", SS_LEFT, 7, 26, 52, 8, -1})
+            .Add({"EDIT", "", ES_AUTOHSCROLL | WS_BORDER | tab, 62, 24, 128, 12, IdWith})
+            .Add({"BUTTON", "Match &case", BS_AUTOCHECKBOX | tab, 7, 44, 120, 10, IdMatchCase})
+            .Add({"BUTTON", "&Whole words only", BS_AUTOCHECKBOX | tab, 7, 58, 120, 10,
+                  IdWholeWords})
+            .Add({"BUTTON", "Replace &All", BS_DEFPUSHBUTTON | tab, 198, 7, 57, 14, IdReplaceAll})
+            .Add({"BUTTON", "Close", BS_PUSHBUTTON | tab, 198, 24, 57, 14, IDCANCEL});
+        return t;
     }
 
-  private:
-    HWND Item(int id) const { return GetDlgItem(dlg_, id); }
-
-    void OnInit() {
-        win32::CentreOverOwner(dlg_);
+    INT_PTR OnInit() {
         loading_ = true;
         SetWindowTextA(Item(IdFind), model_.FindWhat.c_str());
         SetWindowTextA(Item(IdWith), model_.ReplaceWith.c_str());
@@ -65,8 +46,16 @@ class TReplaceDialog {
         // The focus starts in Find what, its text selected.
         SetFocus(Item(IdFind));
         SendMessageA(Item(IdFind), EM_SETSEL, 0, -1);
+        return FALSE; // the focus is placed
     }
 
+    INT_PTR OnMessage(UINT msg, WPARAM w, LPARAM) {
+        if (msg != WM_COMMAND) return FALSE;
+        OnCommand(LOWORD(w), HIWORD(w));
+        return TRUE;
+    }
+
+  private:
     void ShowControls() { EnableWindow(Item(IdReplaceAll), model_.CanReplaceAll()); }
 
     void OnCommand(int id, int code) {
@@ -83,18 +72,13 @@ class TReplaceDialog {
         }
     }
 
-    TReplaceModel& model_;
-    HWND dlg_ = nullptr;
     bool loading_ = false;
 };
 
 } // namespace
 
 void ShowReplaceDialog(TfrmMain& owner, TReplaceModel& model) {
-    TReplaceDialog dialog(model);
-    win32::RunModalDialog(
-        win32::HandleOf(owner), Template(),
-        [&](HWND dlg, UINT msg, WPARAM w, LPARAM l) { return dialog.Handle(dlg, msg, w, l); });
+    TReplaceDialog::Show(owner, model);
 }
 
 } // namespace knv

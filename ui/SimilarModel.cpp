@@ -20,13 +20,13 @@ int DefaultSize(TSimilarMethod m) {
 } // namespace
 
 TSimilarModel::TSimilarModel(TStringListEx& list, std::vector<int> entries, bool canMerge,
-                             TMerged merged, const TTextFolder& folder)
+                             TMerged merged, const TTextFolder& folder, TSimilarChoice choice)
     : list_(list), entries_(std::move(entries)), canMerge_(canMerge), merged_(std::move(merged)),
-      folder_(folder) {}
+      folder_(folder), method_(choice.Method), size_(std::clamp(choice.Size, 1, 3)) {}
 
 const std::vector<std::string>& TSimilarModel::MethodNames() {
     static const std::vector<std::string> names = {"Fingerprint", "N-gram Fingerprint",
-                                                   "Edit Distance"};
+                                                   "Edit Distance", "Phonetic"};
     return names;
 }
 
@@ -66,6 +66,14 @@ bool TSimilarModel::Regroup(const TSimilarProgress& progress) {
 void TSimilarModel::ResetGroupState() {
     ticked_.assign(groups_.size(), 0);
     typed_.clear();
+    leftOut_.clear();
+}
+
+void TSimilarModel::SetMemberTicked(int g, int k, bool on) {
+    if (on)
+        leftOut_.erase(MemberEntry(g, k));
+    else
+        leftOut_.insert(MemberEntry(g, k));
 }
 
 std::string TSimilarModel::Target(int g) const {
@@ -95,6 +103,25 @@ std::string TSimilarModel::MemberText(int entry) const {
     const std::string_view set = TrimControls(value);
     if (!set.empty()) s.append(" = ").append(set);
     return s;
+}
+
+const char* TSimilarModel::MemberColumnTitle(int column) {
+    static const char* const titles[MemberColumns] = {"Source Text", "Records", "New Value"};
+    return column >= 0 && column < MemberColumns ? titles[column] : "";
+}
+
+std::string TSimilarModel::MemberCell(int g, int k, int column) const {
+    const int entry = MemberEntry(g, k);
+    switch (column) {
+    case 0:
+        return list_.EntryName(entry);
+    case 1:
+        return std::to_string(list_.CountOf(entry));
+    case 2:
+        return std::string(TrimControls(list_.EntryValue(entry)));
+    default:
+        return {};
+    }
 }
 
 std::string TSimilarModel::MembersText(int g) const {
@@ -133,25 +160,42 @@ std::vector<std::string> TSimilarModel::TargetChoices(int g) const {
     return out;
 }
 
+int TSimilarModel::AddMergeOf(std::size_t g, TValueChanges& changes,
+                              std::unordered_set<int>& merged) const {
+    const std::string target = Target(static_cast<int>(g));
+    int filled = 0;
+    for (int i : groups_[g].Entries) {
+        if (leftOut_.count(i)) continue;
+        merged.insert(i);
+        const std::string name = list_.EntryName(i);
+        // A member that already is the target needs no value; blanks are no value.
+        const std::string wanted = name == target ? std::string() : target;
+        if (TrimControls(list_.EntryValue(i)) == TrimControls(wanted)) continue;
+        // As the grid stores a typed value, by the entry's place rather than a lookup by name
+        // (which scans the list).
+        changes.Set(i, MakeNewValue(wanted));
+        ++filled;
+    }
+    return filled;
+}
+
+void TSimilarModel::LeaveOut(const std::unordered_set<int>& merged) {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [&](int i) { return merged.count(i) != 0; }),
+                   entries_.end());
+}
+
 int TSimilarModel::MergeSelected(const TSimilarProgress& progress) {
     if (!canMerge_) return 0;
     TValueChanges changes;
+    std::unordered_set<int> merged;
     int filled = 0;
-    for (std::size_t g = 0; g < groups_.size(); ++g) {
-        if (!ticked_[g]) continue;
-        const std::string target = Target(static_cast<int>(g));
-        for (int i : groups_[g].Entries) {
-            const std::string name = list_.EntryName(i);
-            // A member that already is the target needs no value; blanks are no value.
-            const std::string wanted = name == target ? std::string() : target;
-            if (TrimControls(list_.EntryValue(i)) == TrimControls(wanted)) continue;
-            // As the grid stores a typed value, by the entry's place rather than a lookup by name
-            // (which scans the list).
-            changes.Set(i, MakeNewValue(wanted));
-            ++filled;
-        }
-    }
-    if (!merged_ || !merged_(changes, filled)) filled = 0;
+    for (std::size_t g = 0; g < groups_.size(); ++g)
+        if (ticked_[g]) filled += AddMergeOf(g, changes, merged);
+    if (merged_ && merged_(changes, filled))
+        LeaveOut(merged);
+    else
+        filled = 0;
     Regroup(progress);
     return filled;
 }

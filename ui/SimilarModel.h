@@ -1,6 +1,6 @@
 // The Similar Sources dialog without its window: the method and size, the groups of the shown
-// entries, a Merge tick and a target value per group, and Merge Selected. The Win32 dialog shows
-// it (ui/SimilarDialog_win.cpp); tests drive it directly.
+// entries, a Merge tick and a target value per group, a tick per member, and Merge Selected. The
+// Win32 dialog shows it (ui/SimilarDialog_win.cpp); tests drive it directly.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "data/EditHistory.h"
@@ -16,21 +17,31 @@
 
 namespace knv {
 
+// The method and size the dialog was left with, which the window keeps for its next opening.
+struct TSimilarChoice {
+    TSimilarMethod Method = TSimilarMethod::Fingerprint;
+    int Size = 2;
+};
+
 class TSimilarModel {
   public:
     // What a merge hands to the window to store as one step: the new values, and the number of
     // entries whose value changes. False when they could not be stored (nothing was).
     using TMerged = std::function<bool(const TValueChanges& changes, int filled)>;
 
-    // Over the entries (list positions), by Fingerprint; no groups until the first Regroup.
-    // canMerge: the window takes new values (not after Apply).
+    // Over the entries (list positions), by the method and size chosen; no groups until the
+    // first Regroup. canMerge: the window takes new values (not after Apply).
     TSimilarModel(TStringListEx& list, std::vector<int> entries, bool canMerge, TMerged merged,
-                  const TTextFolder& folder);
+                  const TTextFolder& folder, TSimilarChoice choice = {});
 
     static const std::vector<std::string>& MethodNames(); // in drop-down order
     TSimilarMethod Method() const { return method_; }
     int Size() const { return size_; }
-    bool SizeShown() const { return method_ != TSimilarMethod::Fingerprint; }
+    TSimilarChoice Choice() const { return {method_, size_}; }
+    bool SizeShown() const {
+        return method_ == TSimilarMethod::NgramFingerprint ||
+               method_ == TSimilarMethod::EditDistance;
+    }
     bool CanMerge() const { return canMerge_; }
     // A change regroups at once (with the size's default for a new method; a size is kept
     // within 1 to 3). Both return what Regroup returns.
@@ -58,6 +69,17 @@ class TSimilarModel {
     void SelectNone();
     int TickedCount() const;
 
+    // The members of a group, each ticked until unticked: an unticked member is left out of the
+    // merge. Every member is ticked again when the groups are made again.
+    int MemberCount(int g) const { return static_cast<int>(Group(g).Entries.size()); }
+    int MemberEntry(int g, int k) const { return Group(g).Entries[static_cast<std::size_t>(k)]; }
+    bool MemberTicked(int g, int k) const { return leftOut_.count(MemberEntry(g, k)) == 0; }
+    void SetMemberTicked(int g, int k, bool on);
+    // The member view's columns: the source text, its records and its new value (trimmed).
+    static constexpr int MemberColumns = 3;
+    static const char* MemberColumnTitle(int column);
+    std::string MemberCell(int g, int k, int column) const;
+
     // Made when asked for: nothing is built per group up front.
     std::string Target(int g) const;
     // As typing in the grid allows: at most 60 characters, no control character. False (and
@@ -66,14 +88,18 @@ class TSimilarModel {
     // The texts offered for the target: each member's source text, trimmed.
     std::vector<std::string> TargetChoices(int g) const;
 
-    // Every record of each ticked group ends as its target; one step handed to the window;
-    // then the groups are made again. Returns the number of entries whose value changed (none
-    // when the window could not store them).
+    // Every record of each ticked member of each ticked group ends as its group's target; one
+    // step handed to the window. The merged members then leave the entries grouped, and the
+    // rest are grouped again. Returns the number of entries whose value changed (none when the
+    // window could not store them, and then every member stays).
     int MergeSelected(const TSimilarProgress& progress = {});
 
   private:
     void ResetGroupState();
     std::string StartTarget(const TSimilarGroup& g) const;
+    // The changes that merge the ticked members of group g, and those members in merged.
+    int AddMergeOf(std::size_t g, TValueChanges& changes, std::unordered_set<int>& merged) const;
+    void LeaveOut(const std::unordered_set<int>& merged);
 
     TStringListEx& list_;
     std::vector<int> entries_;
@@ -85,6 +111,7 @@ class TSimilarModel {
     std::vector<TSimilarGroup> groups_;
     std::vector<char> ticked_;
     std::unordered_map<int, std::string> typed_; // targets typed or picked, by group
+    std::unordered_set<int> leftOut_;            // unticked members, by entry
     std::string notice_;
 };
 

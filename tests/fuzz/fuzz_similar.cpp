@@ -1,7 +1,7 @@
-// Any bytes as source texts (one per line, the first byte choosing the method and size): the
-// grouping never crashes, each group holds two or more of the texts in ascending order with its
-// record count, no text is in two groups, texts in one group share their digit runs, and Edit
-// Distance joins exactly what comparing every pair of texts joins.
+// Any bytes as source texts (one per line, the first byte choosing one of the four methods and
+// the size): the grouping never crashes, each group holds two or more of the texts in ascending
+// order with its record count, no text is in two groups, texts in one group share their digit
+// runs, and Edit Distance joins exactly what comparing every pair of texts joins.
 #include "data/SimilarSources.h"
 
 #include <algorithm>
@@ -33,8 +33,8 @@ std::string BlockOf(const std::string& key) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    const auto method = static_cast<knv::TSimilarMethod>(data[0] % 3);
-    const int n = 1 + (data[0] / 3) % 3;
+    const auto method = static_cast<knv::TSimilarMethod>(data[0] % 4);
+    const int n = 1 + (data[0] / 4) % 3;
     std::vector<std::string> texts;
     std::set<std::string> seen;
     std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (g > 0 && groups[g - 1].Records < group.Records) Fail("groups out of order");
     }
 
-    // The keys of one group are equal (Fingerprint, N-gram) or chained within n edits.
+    // The keys of one group are equal (Fingerprint, N-gram, Phonetic) or chained within n edits.
     std::vector<std::string> keys;
     for (const std::string& t : texts)
         keys.push_back(knv::SimilarKey(Folder(), t, method, n));

@@ -1,6 +1,8 @@
-// The three grouping methods: words by the code page's letters (cp1250 and cp1251 under an
-// explicit code page), accents and case folded, numbers that keep texts apart, the n-gram size
-// and the edit distance (checked against comparing every pair), and the order of the groups.
+// The four grouping methods: words by the code page's letters (cp1250 and cp1251 under an
+// explicit code page), accents and case folded, umlauts and ligatures as they are written out,
+// web addresses as their sites' names, numbers that keep texts apart, the n-gram size, the edit
+// distance (checked against comparing every pair), the Cologne phonetic codes, and the order of
+// the groups.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,11 +58,38 @@ Groups Named(const TStringListEx& list, const std::vector<TSimilarGroup>& groups
 constexpr auto FP = TSimilarMethod::Fingerprint;
 constexpr auto NG = TSimilarMethod::NgramFingerprint;
 constexpr auto ED = TSimilarMethod::EditDistance;
+constexpr auto PH = TSimilarMethod::Phonetic;
+
+void ExpectGroups(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TStringListEx list;
+        Load(list, c.entries);
+        const TTextFolder folder(c.codePage);
+        std::vector<TSimilarGroup> groups;
+        ASSERT_TRUE(FindSimilarGroups(list, All(list), c.method, c.size, folder, groups));
+        EXPECT_EQ(Named(list, groups), c.groups);
+        for (const TSimilarGroup& g : groups) {
+            std::int64_t records = 0;
+            for (int i : g.Entries)
+                records += list.CountOf(i);
+            EXPECT_EQ(g.Records, records);
+        }
+    }
+}
+
+// Every text once, in list order, one record each.
+std::vector<std::pair<std::string, int>> Once(const std::vector<std::string>& names) {
+    std::vector<std::pair<std::string, int>> v;
+    for (const std::string& n : names)
+        v.push_back({n, 1});
+    return v;
+}
 
 TEST(SimilarGroups, EachMethodGroupsTheTextsOfATable) {
     const std::string sixty = std::string(27, 'a') + " " + std::string(32, 'b');
     const std::string sixtyTurned = std::string(32, 'B') + "," + std::string(27, 'A');
-    const Case cases[] = {
+    ExpectGroups({
         {"word order, case, punctuation",
          FP,
          0,
@@ -186,6 +215,32 @@ TEST(SimilarGroups, EachMethodGroupsTheTextsOfATable) {
          {{"ab", 1}, {"a-b", 1}, {"ba", 1}},
          {{"ab", "a-b"}}},
         {"n-grams: blanks only", NG, 2, 1252, {{"  ", 1}, {" ", 1}}, {}},
+        {"n-grams: repeats count once",
+         NG,
+         2,
+         1252,
+         Once({"abab", "ababab", "abba"}),
+         {{"abab", "ababab"}}},
+        // Grams of more than eight letters, and texts of more grams than a short text has.
+        {"n-grams of 9",
+         NG,
+         9,
+         1252,
+         Once({"Parish register", "Parishregistex", "Parishregister"}),
+         {{"Parish register", "Parishregister"}}},
+        {"n-grams of 10",
+         NG,
+         10,
+         1252,
+         Once({"Parishregister", "Parish-Register", "Parishregist"}),
+         {{"Parishregister", "Parish-Register"}}},
+        {"n-grams of 3, many",
+         NG,
+         3,
+         1252,
+         Once({std::string(30, 'x') + std::string(30, 'z'), std::string(20, 'x') + "zzz",
+               std::string(29, 'x') + "c" + std::string(30, 'z')}),
+         {{std::string(30, 'x') + std::string(30, 'z'), std::string(20, 'x') + "zzz"}}},
         {"edit distance 1, joined through a chain",
          ED,
          1,
@@ -235,21 +290,153 @@ TEST(SimilarGroups, EachMethodGroupsTheTextsOfATable) {
          {{"\xA3\xF3"
            "d\x9F",
            "Lodzi"}}},
+    });
+}
+
+TEST(SimilarGroups, UmlautsAndLigaturesCountAsTheyAreWrittenOut) {
+    const std::vector<std::string> mueller = {"Mueller Bible", "M\xFCller Bible", "Muller Bible",
+                                              "MUELLER BIBLE", "M\xDCLLER bible"};
+    ExpectGroups({
+        {"umlauts and capitals", FP, 0, 1252, Once(mueller), {mueller}},
+        {"n-grams", NG, 2, 1252, Once(mueller), {mueller}},
+        {"edit distance 1", ED, 1, 1252, Once(mueller), {mueller}},
+        {"phonetic", PH, 0, 1252, Once(mueller), {mueller}},
+        {"o umlaut",
+         FP,
+         0,
+         1252,
+         Once({"Koeln", "K\xF6ln", "K\xD6LN", "Goerlitz", "G\xF6rlitz"}),
+         {{"Koeln", "K\xF6ln", "K\xD6LN"}, {"Goerlitz", "G\xF6rlitz"}}},
+        {"sharp s",
+         FP,
+         0,
+         1252,
+         Once({"Stra\xDF"
+               "e",
+               "Strasse", "STRASSE", "Strase"}),
+         {{"Stra\xDF"
+           "e",
+           "Strasse", "STRASSE"}}},
+        {"ae ligature and o with stroke",
+         FP,
+         0,
+         1252,
+         Once({"\xC6r\xF8", "Aeroe", "aer\xD8", "Aro", "Arb"}),
+         {{"\xC6r\xF8", "Aeroe", "aer\xD8", "Aro"}}},
+        {"a with ring",
+         FP,
+         0,
+         1252,
+         Once({"\xC5lborg", "Aalborg", "\xE5LBORG", "Alborg"}),
+         {{"\xC5lborg", "Aalborg", "\xE5LBORG", "Alborg"}}},
+        {"digits still keep apart", FP, 0, 1252, Once({"M\xFCller 1900", "Mueller 1901"}), {}},
+        // cp1251 has no Latin letter with a diaeresis or ring: pairs are read as they stand.
+        {"a code page without umlauts",
+         FP,
+         0,
+         1251,
+         Once({"Mueller", "Muller", "Aalborg", "Alborg"}),
+         {}},
+    });
+}
+
+TEST(SimilarGroups, WebAddressesCountAsTheirSitesNames) {
+    const std::vector<std::string> grave = {"findagrave.com", "www.findagrave.com",
+                                            "http://www.FindAGrave.com/", "https://findagrave.org",
+                                            "Find a Grave"};
+    const std::vector<std::string> ancestry = {"Ancestry", "Ancestry.com", "WWW.ANCESTRY.COM",
+                                               "https://ancestry.de/"};
+    ExpectGroups({
+        {"fingerprint: the site's name",
+         FP,
+         0,
+         1252,
+         Once(grave),
+         {{"findagrave.com", "www.findagrave.com", "http://www.FindAGrave.com/",
+           "https://findagrave.org"}}},
+        {"n-grams: the site's name and its words", NG, 2, 1252, Once(grave), {grave}},
+        {"fingerprint", FP, 0, 1252, Once(ancestry), {ancestry}},
+        {"n-grams", NG, 2, 1252, Once(ancestry), {ancestry}},
+        {"edit distance", ED, 1, 1252, Once(ancestry), {ancestry}},
+        {"phonetic", PH, 0, 1252, Once(ancestry), {ancestry}},
+        {"in a longer text",
+         FP,
+         0,
+         1252,
+         Once({"Census, ancestry.com", "census Ancestry"}),
+         {{"Census, ancestry.com", "census Ancestry"}}},
+        {"digits still keep apart",
+         FP,
+         0,
+         1252,
+         Once({"ancestry.com/1900", "Ancestry 1900", "www.ancestry.com 1910"}),
+         {{"ancestry.com/1900", "Ancestry 1900"}}},
+        // Without a web address's start, an ending in capitals is a word: 'St.Mary' is no site.
+        {"no web address", FP, 0, 1252, Once({"St.Mary", "St", "Vol.1", "Vol"}), {}},
+    });
+}
+
+TEST(SimilarGroups, PhoneticGroupsWordsThatSoundAlike) {
+    ExpectGroups({
+        {"names",
+         PH,
+         0,
+         1252,
+         Once({"Meier", "Mayer", "Maier", "Meyer", "Schmidt", "Schmitt", "Smith", "Bonn", "Born"}),
+         {{"Meier", "Mayer", "Maier", "Meyer"}, {"Schmidt", "Schmitt", "Smith"}}},
+        {"places that sound alike", PH, 0, 1252, Once({"Linz", "Lienz"}), {{"Linz", "Lienz"}}},
+        {"word order and repeats",
+         PH,
+         0,
+         1252,
+         Once({"Meyer Bible", "Bible Maier Bible"}),
+         {{"Meyer Bible", "Bible Maier Bible"}}},
+        {"digits keep apart",
+         PH,
+         0,
+         1252,
+         Once({"Meyer 1900", "Maier 1900", "Mayer 1901"}),
+         {{"Meyer 1900", "Maier 1900"}}},
+        {"a word with no code", PH, 0, 1252, Once({"h", "H.", "1 h", "1"}), {{"1 h", "1"}}},
+        // Cyrillic words keep their letters.
+        {"another alphabet",
+         PH,
+         0,
+         1251,
+         Once({"\xCF\xE5\xF2\xF0\xEE\xE2", "\xEF\xE5\xF2\xF0\xEE\xE2", "\xEF\xE5\xF2"}),
+         {{"\xCF\xE5\xF2\xF0\xEE\xE2", "\xEF\xE5\xF2\xF0\xEE\xE2"}}},
+    });
+}
+
+// The Cologne phonetics' published examples ("Wikipedia", "M\xFCller-L\xFCdenscheidt",
+// "Breschnew", the spellings of Meier) and common German names coded by its published rules.
+TEST(ColognePhonetic, GermanNamesHaveTheirPublishedCodes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"wikipedia", "3412"},
+        {"muellerluedenscheidt", "65752682"},
+        {"breschnew", "17863"},
+        {"meier", "67"},
+        {"mayer", "67"},
+        {"maier", "67"},
+        {"meyer", "67"},
+        {"mueller", "657"},
+        {"schmidt", "862"},
+        {"schmitt", "862"},
+        {"schneider", "8627"},
+        {"fischer", "387"},
+        {"weber", "317"},
+        {"wagner", "3467"},
+        {"becker", "147"},
+        {"schulz", "858"},
+        {"koch", "44"},
+        {"richter", "7427"},
+        {"", ""},
+        {"h", ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TStringListEx list;
-        Load(list, c.entries);
-        const TTextFolder folder(c.codePage);
-        std::vector<TSimilarGroup> groups;
-        ASSERT_TRUE(FindSimilarGroups(list, All(list), c.method, c.size, folder, groups));
-        EXPECT_EQ(Named(list, groups), c.groups);
-        for (const TSimilarGroup& g : groups) {
-            std::int64_t records = 0;
-            for (int i : g.Entries)
-                records += list.CountOf(i);
-            EXPECT_EQ(g.Records, records);
-        }
+    for (const auto& [word, code] : cases) {
+        std::string out = "x";
+        AppendColognePhonetic(word, out);
+        EXPECT_EQ(out, std::string("x") + code) << word;
     }
 }
 
@@ -257,7 +444,7 @@ TEST(SimilarGroups, EachMethodGroupsTheTextsOfATable) {
 // for texts that hold it.
 TEST(SimilarKey, Byte3AndControlCharactersSeparateWords) {
     const TTextFolder folder(1252);
-    for (TSimilarMethod m : {FP, NG, ED}) {
+    for (TSimilarMethod m : {FP, NG, ED, PH}) {
         SCOPED_TRACE(static_cast<int>(m));
         EXPECT_EQ(SimilarKey(folder,
                              std::string("ab\x03"
@@ -269,49 +456,6 @@ TEST(SimilarKey, Byte3AndControlCharactersSeparateWords) {
     }
     EXPECT_NE(SimilarKey(folder, "ab cd", ED, 1), SimilarKey(folder, "abcd", ED, 1));
     EXPECT_EQ(SimilarKey(folder, "ab cd", NG, 1), SimilarKey(folder, "abcd", NG, 1));
-}
-
-// The n-gram key is the size, then each distinct n letters of the folded words, in byte order:
-// checked against building it from the words directly, for sizes up to and past eight and texts
-// with more grams than a short text has.
-TEST(SimilarKey, NgramKeyIsTheSortedDistinctGrams) {
-    const TTextFolder folder(1252);
-    std::mt19937 random(7);
-    const std::string alphabet = "abAB \xE9\xC9\xFF\xDF\xF8z1.";
-    for (int size = 1; size <= 10; ++size) {
-        SCOPED_TRACE(size);
-        for (int round = 0; round < 200; ++round) {
-            std::string text;
-            const int length = static_cast<int>(random() % 100);
-            for (int k = 0; k < length; ++k)
-                text += alphabet[random() % alphabet.size()];
-            TTextFolder::TWords words;
-            folder.Split(text, words);
-            const std::string& letters = words.letters;
-            const auto n = static_cast<std::size_t>(size);
-            std::string expected;
-            if (letters.empty() && words.digits.empty()) {
-                ASSERT_EQ(SimilarKey(folder, text, NG, size), "") << text;
-                continue;
-            }
-            if (letters.size() <= n) {
-                expected = static_cast<char>(letters.size()) + letters;
-            } else {
-                std::vector<std::string> grams;
-                for (std::size_t k = 0; k + n <= letters.size(); ++k)
-                    grams.push_back(letters.substr(k, n));
-                std::sort(grams.begin(), grams.end());
-                grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
-                expected = std::string(1, static_cast<char>(n));
-                for (const std::string& g : grams)
-                    expected += g;
-            }
-            // The digit runs follow, after two zero bytes.
-            const std::string key = SimilarKey(folder, text, NG, size);
-            ASSERT_EQ(key.substr(0, expected.size()), expected) << text;
-            ASSERT_EQ(key.substr(expected.size(), 2), std::string("\0\0", 2)) << text;
-        }
-    }
 }
 
 TEST(SimilarGroups, OnlyTheGivenEntriesAreGrouped) {
@@ -328,7 +472,7 @@ TEST(SimilarGroups, ProgressCanStopTheGroupingAndNothingIsGiven) {
     TStringListEx list;
     Load(list, {{"Census 1900", 1}, {"1900 Census", 1}});
     const TTextFolder folder(1252);
-    for (TSimilarMethod m : {FP, NG, ED}) {
+    for (TSimilarMethod m : {FP, NG, ED, PH}) {
         std::vector<TSimilarGroup> groups(1);
         std::vector<int> seen;
         EXPECT_FALSE(FindSimilarGroups(list, All(list), m, 1, folder, groups, [&](int percent) {
@@ -356,6 +500,44 @@ TEST(BoundedEditDistance, CountsEditsUpToTheLimit) {
     }
 }
 
+// A text of small letters a to z, blanks and digits as Edit Distance reads it: its letter words
+// joined by one blank, and its digit runs; false for a text of neither.
+bool WordsAndNumbers(const std::string& text, std::string& form, std::string& numbers) {
+    bool any = false;
+    for (std::size_t k = 0; k < text.size();) {
+        std::size_t end = k;
+        const auto digit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+        if (text[k] == ' ') {
+            ++k;
+            continue;
+        }
+        const bool number = digit(k);
+        while (end < text.size() && text[end] != ' ' && digit(end) == number)
+            ++end;
+        std::string& into = number ? numbers : form;
+        into += (into.empty() ? "" : " ") + text.substr(k, end - k);
+        any = true;
+        k = end;
+    }
+    return any;
+}
+
+int PlainEditDistance(const std::string& a, const std::string& b) {
+    std::vector<int> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = static_cast<int>(j);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = static_cast<int>(i);
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const int up = row[j];
+            row[j] = std::min({up + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
 // Edit Distance joins what comparing every pair of forms would join: short texts of few letters
 // (large groups, many forms of each length) and long texts made as near variants of unlike bases
 // (small groups, so that a pair the search misses is not joined through others instead).
@@ -366,9 +548,9 @@ TEST(SimilarGroups, EditDistanceJoinsWhatComparingEveryPairJoins) {
         int minLength, maxLength; // of the texts, or of the bases that variants are made from
         int bases;                // 0: every text drawn anew
     } shapes[] = {
-        {"short texts of few letters", "abcab cd1", 0, 8, 0},
-        {"long variants", "abcdefghijklmnopqrstuvwxyz  ", 20, 58, 40},
-        {"long variants with numbers", "abcdefghij  12", 12, 40, 40},
+        {"short texts of few letters", "bcdbc df1", 0, 8, 0},
+        {"long variants", "bcdfghjklmnpqrstvwxz  ", 20, 58, 40},
+        {"long variants with numbers", "bcdfghjklm  12", 12, 40, 40},
     };
     std::mt19937 random(19);
     for (const auto& shape : shapes) {
@@ -419,17 +601,13 @@ TEST(SimilarGroups, EditDistanceJoinsWhatComparingEveryPairJoins) {
             std::vector<TSimilarGroup> groups;
             ASSERT_TRUE(FindSimilarGroups(list, All(list), ED, size, folder, groups));
 
-            // The reference: every pair of keys compared, joined transitively.
+            // The reference: every pair of texts compared by their letter words and digit runs as
+            // typed (the alphabets' small letters have no other spelling), joined transitively.
             const std::size_t n = entries.size();
             std::vector<std::string> block(n), form(n);
             std::vector<bool> keyed(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::string key = SimilarKey(folder, entries[i].first, ED, size);
-                keyed[i] = !key.empty();
-                const std::size_t split = key.find(std::string("\0\0", 2));
-                block[i] = key.substr(0, split);
-                form[i] = keyed[i] ? key.substr(split + 2) : "";
-            }
+            for (std::size_t i = 0; i < n; ++i)
+                keyed[i] = WordsAndNumbers(entries[i].first, form[i], block[i]);
             std::vector<std::size_t> root(n);
             for (std::size_t i = 0; i < n; ++i)
                 root[i] = i;
@@ -441,7 +619,7 @@ TEST(SimilarGroups, EditDistanceJoinsWhatComparingEveryPairJoins) {
             for (std::size_t i = 0; i < n; ++i)
                 for (std::size_t j = i + 1; j < n; ++j)
                     if (keyed[i] && keyed[j] && block[i] == block[j] &&
-                        BoundedEditDistance(form[i], form[j], size) <= size)
+                        PlainEditDistance(form[i], form[j]) <= size)
                         root[find(j)] = find(i);
             std::vector<std::vector<int>> expected(n);
             for (std::size_t i = 0; i < n; ++i)

@@ -27,14 +27,15 @@ TEST(CodePageChars, EachByteHasItsKindAndCaseInItsCodePage) {
         {1252, '7', TCharKind::Digit, '7', '7', u""},
         {1252, '-', TCharKind::Separator, '-', '-', u""},
         {1252, ' ', TCharKind::Separator, ' ', ' ', u""},
-        {1252, 0xE9, TCharKind::Letter, 0xC9, 0xE9, u"e"},  // e acute
-        {1252, 0xC9, TCharKind::Letter, 0xC9, 0xE9, u"e"},  // E acute
-        {1252, 0xFF, TCharKind::Letter, 0x9F, 0xFF, u"y"},  // y diaeresis, upper case at 0x9F
-        {1252, 0xDF, TCharKind::Letter, 0xDF, 0xDF, u"\u00DF"}, // sharp s has no one-byte upper case
+        {1252, 0xE9, TCharKind::Letter, 0xC9, 0xE9, u"e"}, // e acute
+        {1252, 0xC9, TCharKind::Letter, 0xC9, 0xE9, u"e"}, // E acute
+        {1252, 0xFF, TCharKind::Letter, 0x9F, 0xFF, u"y"}, // y diaeresis, upper case at 0x9F
+        {1252, 0xDF, TCharKind::Letter, 0xDF, 0xDF,
+         u"\u00DF"},                                         // sharp s has no one-byte upper case
         {1252, 0xD7, TCharKind::Separator, 0xD7, 0xD7, u""}, // multiplication sign
-        {1250, 0xA3, TCharKind::Letter, 0xA3, 0xB3, u"l"},  // L with stroke
-        {1250, 0xB3, TCharKind::Letter, 0xA3, 0xB3, u"l"},  // l with stroke
-        {1250, 0x8A, TCharKind::Letter, 0x8A, 0x9A, u"s"},  // S caron
+        {1250, 0xA3, TCharKind::Letter, 0xA3, 0xB3, u"l"},   // L with stroke
+        {1250, 0xB3, TCharKind::Letter, 0xA3, 0xB3, u"l"},   // l with stroke
+        {1250, 0x8A, TCharKind::Letter, 0x8A, 0x9A, u"s"},   // S caron
         {1251, 0xFF, TCharKind::Letter, 0xDF, 0xFF, u"\u044F"}, // ya
         {1251, 0xC0, TCharKind::Letter, 0xC0, 0xE0, u"\u0430"}, // A
         // In the Turkish code page too, 'i' and 'I' are each other's case.
@@ -48,6 +49,32 @@ TEST(CodePageChars, EachByteHasItsKindAndCaseInItsCodePage) {
         EXPECT_EQ(Hex(t.Upper[c.byte]), Hex(c.upper));
         EXPECT_EQ(Hex(t.Lower[c.byte]), Hex(c.lower));
         EXPECT_EQ(t.Folded[c.byte], std::u16string(c.folded));
+    }
+}
+
+// Letters written out as records spell them without the letter, from the system's decomposition
+// and ligatures: in either case, in the code pages that have them; no other letter is.
+TEST(CodePageChars, UmlautsAndLigaturesAreWrittenOut) {
+    struct {
+        unsigned codePage;
+        unsigned char byte;
+        const char16_t* written;
+    } cases[] = {
+        {1252, 0xE4, u"ae"}, {1252, 0xC4, u"ae"}, // a and A diaeresis
+        {1252, 0xF6, u"oe"}, {1252, 0xD6, u"oe"}, {1252, 0xFC, u"ue"}, {1252, 0xDC, u"ue"},
+        {1252, 0xDF, u"ss"},                      // sharp s
+        {1252, 0xE6, u"ae"}, {1252, 0xC6, u"ae"}, // ae ligature
+        {1252, 0xF8, u"oe"}, {1252, 0xD8, u"oe"}, // o with stroke
+        {1252, 0xE5, u"aa"}, {1252, 0xC5, u"aa"}, // a with ring
+        {1252, 0x9C, u"oe"},                      // oe ligature
+        {1252, 0xE9, u""},   {1252, 'a', u""},    {1252, '1', u""},    {1252, ' ', u""},
+        {1250, 0xE4, u"ae"}, {1250, 0xF6, u"oe"}, // cp1250 has the German umlauts
+        {1250, 0xB3, u""},                        // l with stroke stands for no umlaut
+        {1251, 0xB8, u""},                        // Cyrillic yo: a diaeresis, but no letter a to z
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("code page " + std::to_string(c.codePage) + ", byte " + Hex(c.byte));
+        EXPECT_EQ(CharsOfCodePage(c.codePage).WrittenOut[c.byte], std::u16string(c.written));
     }
 }
 

@@ -64,6 +64,13 @@ std::string Concat(const std::vector<Rec>& recs) {
     return s;
 }
 
+std::vector<Rec> SimilarRecs() {
+    return {Rec::Source("Census 1900", 1),   Rec::Source("Family Bible", 2),
+            Rec::Source("1900 Census", 3),   Rec::Source("Census 1900", 4),
+            Rec::Source("Bible, family", 5), Rec::Source("Parish register", 6),
+            Rec::Source("Family Bible", 7),  Rec::Source("census 1900", 8)};
+}
+
 std::string Pad60(const std::string& s) {
     return (s + std::string(60, ' ')).substr(0, 60);
 }

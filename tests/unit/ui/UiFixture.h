@@ -52,6 +52,11 @@ class TempDir {
 std::string Concat(const std::vector<Rec>& recs);
 std::string Pad60(const std::string& s);
 
+// Eight records of five texts, sorted at load: "1900 Census" (1), "Bible, family" (1), "Census
+// 1900" (3), "Family Bible" (2), "Parish register" (1). Similar Sources groups the census texts
+// (4 records), then the bible texts (3).
+std::vector<Rec> SimilarRecs();
+
 struct ScriptedModal : knv::TModalSeam {
     std::vector<std::string>* log = nullptr;
     std::vector<std::string> messages;

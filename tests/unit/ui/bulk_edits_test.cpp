@@ -10,15 +10,6 @@ using namespace knvtest;
 
 namespace {
 
-// Sorted at load: "1900 Census" (1), "Bible, family" (1), "Census 1900" (3), "Family Bible"
-// (2), "Parish register" (1). Groups: the census texts, then the bible texts.
-std::vector<Rec> Similar() {
-    return {Rec::Source("Census 1900", 1),   Rec::Source("Family Bible", 2),
-            Rec::Source("1900 Census", 3),   Rec::Source("Census 1900", 4),
-            Rec::Source("Bible, family", 5), Rec::Source("Parish register", 6),
-            Rec::Source("Family Bible", 7),  Rec::Source("census 1900", 8)};
-}
-
 // Row 1 ("1900 Census") typed into and left open.
 void TypeIntoRow1(FormSetup& s, const std::string& text) {
     s.form.grdGrid.SetFocus();
@@ -73,7 +64,7 @@ TEST(OpenEditor, EachCommandCommitsItFirst) {
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.name);
         FormSetup s;
-        s.OpenFixture(Similar());
+        s.OpenFixture(SimilarRecs());
         TypeIntoRow1(s, "Typed");
         c.run(s);
         EXPECT_FALSE(s.form.grdGrid.EditorShowing());
@@ -100,7 +91,7 @@ TEST(OpenEditor, CommandCommitsTooLongTextAsAMoveDoes) {
     for (const auto& [name, run] : ways) {
         SCOPED_TRACE(name);
         FormSetup s;
-        s.OpenFixture(Similar());
+        s.OpenFixture(SimilarRecs());
         TypeIntoRow1(s, tooLong);
         s.modal.messages.clear();
         run(s);
@@ -145,7 +136,7 @@ std::vector<std::string> ShownValues(const TfrmMain& f) {
 } // namespace
 
 TEST_F(FormTest, UndoAndRedoGoStepByStepOverTypingImportAndMerge) {
-    OpenFixture(Similar());
+    OpenFixture(SimilarRecs());
     EXPECT_FALSE(form.mniEditUndo.Enabled);
     EXPECT_FALSE(form.mniEditRedo.Enabled);
     using V = std::vector<std::string>;
@@ -215,7 +206,7 @@ TEST_F(FormTest, UndoAndRedoGoStepByStepOverTypingImportAndMerge) {
 }
 
 TEST_F(FormTest, UndoKeepsTheSearchFilterAndItsRows) {
-    OpenFixture(Similar());
+    OpenFixture(SimilarRecs());
     form.edtSearchFor.SetText("bible");
     form.btnSearch.Click();
     ASSERT_EQ(form.RowsShown, 2);
@@ -253,7 +244,7 @@ TEST_F(FormTest, OpenCloseAndApplyEmptyTheHistory) {
     for (const auto& [what, run] : cases) {
         SCOPED_TRACE(what);
         FormSetup s;
-        s.OpenFixture(Similar());
+        s.OpenFixture(SimilarRecs());
         Type(s, 1, "One");
         s.form.mniEditUndo.Click();
         Type(s, 2, "Two");
@@ -296,7 +287,7 @@ TEST_F(FormTest, ImportRefusesWhatTypingRefusesAndStoresNothing) {
 }
 
 TEST_F(FormTest, CtrlZAndCtrlYBelongToTheFocusedTextBox) {
-    OpenFixture(Similar());
+    OpenFixture(SimilarRecs());
     Type(*this, 1, "One");
     Type(*this, 2, "Two");
     const TShiftState ctrl{false, true, false};

@@ -11,15 +11,6 @@ using namespace knvtest;
 
 namespace {
 
-// Sorted at load: "1900 Census" (1), "Bible, family" (1), "Census 1900" (3), "Family Bible"
-// (2), "Parish register" (1). Groups: the census texts (4 records), then the bible texts (3).
-std::vector<Rec> Similar() {
-    return {Rec::Source("Census 1900", 1),   Rec::Source("Family Bible", 2),
-            Rec::Source("1900 Census", 3),   Rec::Source("Census 1900", 4),
-            Rec::Source("Bible, family", 5), Rec::Source("Parish register", 6),
-            Rec::Source("Family Bible", 7),  Rec::Source("census 1900", 8)};
-}
-
 std::vector<std::string> Captions(const std::vector<TMenuItem*>& items) {
     std::vector<std::string> v;
     for (const TMenuItem* m : items)
@@ -63,7 +54,7 @@ TEST_F(FormTest, ToolsHoldsSimilarSourcesOnly) {
 }
 
 TEST_F(FormTest, SimilarSourcesGroupsTheRowsShown) {
-    OpenFixture(Similar());
+    OpenFixture(SimilarRecs());
     Seen seen;
     modal.onSimilar = [&](TSimilarModel& m) { seen = Look(m); };
     form.mniToolsSimilar.Click();
@@ -88,13 +79,13 @@ TEST(SimilarTargets, StartAsTheMostCommonMembersValueOrText) {
         std::vector<std::pair<std::string, std::string>> typed; // row's name, value
         std::string target;
     } cases[] = {
-        {"the most common member's text", Similar(), {}, "Census 1900"},
-        {"its typed value", Similar(), {{"Census 1900", "US Census 1900"}}, "US Census 1900"},
+        {"the most common member's text", SimilarRecs(), {}, "Census 1900"},
+        {"its typed value", SimilarRecs(), {{"Census 1900", "US Census 1900"}}, "US Census 1900"},
         {"a value typed for another member does not count",
-         Similar(),
+         SimilarRecs(),
          {{"1900 Census", "Census of 1900"}},
          "Census 1900"},
-        {"blanks are no value", Similar(), {{"Census 1900", "   "}}, "Census 1900"},
+        {"blanks are no value", SimilarRecs(), {{"Census 1900", "   "}}, "Census 1900"},
         // "a b" and "B A" have one record each: the first in list order wins.
         {"a tie goes to the first in list order",
          {Rec::Source("b a"), Rec::Source("a b")},
@@ -119,7 +110,7 @@ TEST(SimilarTargets, StartAsTheMostCommonMembersValueOrText) {
 }
 
 TEST_F(FormTest, MergeSelectedStoresTickedGroupsAsOneStep) {
-    const std::vector<Rec> recs = Similar();
+    const std::vector<Rec> recs = SimilarRecs();
     OpenFixture(recs);
     form.StoreNewValue("Bible, family", "Family Bible"); // already what the merge gives
     form.StoreNewValue("Parish register", "Parish");
@@ -142,12 +133,11 @@ TEST_F(FormTest, MergeSelectedStoresTickedGroupsAsOneStep) {
     EXPECT_EQ(Status(), "2 New Values Filled.");
     EXPECT_EQ(Trimmed(*this), (std::vector<std::string>{"US Census 1900", "Family Bible",
                                                         "US Census 1900", "", "Parish"}));
-    // The groups again, with the members' values and targets as they now are.
+    // The merged group is gone; the rest grouped again, with the members' values as they are.
+    EXPECT_EQ(after.summary, "1 Groups, 2 Sources.");
     EXPECT_EQ(after.members,
-              (std::vector<std::string>{
-                  "1900 Census (1) = US Census 1900; Census 1900 (3) = US Census 1900",
-                  "Bible, family (1) = Family Bible; Family Bible (2)"}));
-    EXPECT_EQ(after.targets, (std::vector<std::string>{"US Census 1900", "Family Bible"}));
+              (std::vector<std::string>{"Bible, family (1) = Family Bible; Family Bible (2)"}));
+    EXPECT_EQ(after.targets, (std::vector<std::string>{"Family Bible"}));
     // The grid shows the merged values (rows 1 and 3).
     for (int r : {1, 3})
         EXPECT_EQ(form.grdGrid.Cells(3, r), Pad60("US Census 1900"));
@@ -176,7 +166,7 @@ TEST_F(FormTest, MergeSelectedStoresTickedGroupsAsOneStep) {
 }
 
 TEST_F(FormTest, MergeToAMembersTextLeavesThatMemberWithoutValue) {
-    OpenFixture(Similar());
+    OpenFixture(SimilarRecs());
     form.StoreNewValue("Census 1900", "Old value"); // the target starts as this value
     modal.onSimilar = [&](TSimilarModel& m) {
         m.SelectAll();
@@ -193,8 +183,86 @@ TEST_F(FormTest, MergeToAMembersTextLeavesThatMemberWithoutValue) {
     EXPECT_FALSE(form.SourceList.EntryValue(2).empty()); // blanks: no value
 }
 
+// Each member has its own tick: an unticked member keeps its value and stays to be grouped again
+// with what is left; a group whose members are all unticked merges nothing and stays.
+TEST_F(FormTest, UntickedMembersAreLeftOutOfTheMerge) {
+    const std::vector<Rec> recs = {Rec::Source("Koeln", 1), Rec::Source("K\xF6ln", 2),
+                                   Rec::Source("KOELN", 3), Rec::Source("Koln", 4),
+                                   Rec::Source("Meyer", 5), Rec::Source("Maier", 6)};
+    OpenFixture(recs); // sorted: Koeln (2, with KOELN), Koln, K\xF6ln, Maier, Meyer
+    struct {
+        std::vector<std::string> members;
+        std::vector<bool> ticks;
+        int merged = 0;
+        Seen after;
+    } seen;
+    modal.onSimilar = [&](TSimilarModel& m) {
+        ASSERT_EQ(m.GroupCount(), 1);
+        for (int k = 0; k < m.MemberCount(0); ++k)
+            seen.members.push_back(m.MemberCell(0, k, 0) + " (" + m.MemberCell(0, k, 1) + ")");
+        m.SetMemberTicked(0, 1, false);
+        m.SetMemberTicked(0, 2, false);
+        m.SetMemberTicked(0, 2, true);
+        for (int k = 0; k < m.MemberCount(0); ++k)
+            seen.ticks.push_back(m.MemberTicked(0, k));
+        m.SetTicked(0, true);
+        EXPECT_TRUE(m.SetTarget(0, "K\xF6ln"));
+        seen.merged = m.MergeSelected();
+        seen.after = Look(m);
+    };
+    form.mniToolsSimilar.Click();
+    EXPECT_EQ(seen.members, (std::vector<std::string>{"Koeln (2)", "Koln (1)", "K\xF6ln (1)"}));
+    EXPECT_EQ(seen.ticks, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(seen.merged, 1); // "K\xF6ln" already is the target
+    EXPECT_EQ(Trimmed(*this), (std::vector<std::string>{"K\xF6ln", "", "", "", ""}));
+    // "Koln" is alone now: no group is left.
+    EXPECT_EQ(seen.after.summary, "0 Groups, 0 Sources.");
+
+    // A new opening groups every row shown again. Under Phonetic, Maier and Meyer group; with
+    // both unticked nothing merges.
+    modal.onSimilar = [&](TSimilarModel& m) {
+        m.SetMethod(TSimilarMethod::Phonetic);
+        ASSERT_EQ(m.GroupCount(), 2);
+        EXPECT_EQ(m.MemberCell(0, 0, 2), "K\xF6ln"); // Koeln's new value
+        EXPECT_EQ(m.MembersText(1), "Maier (1); Meyer (1)");
+        m.SetTicked(1, true);
+        m.SetMemberTicked(1, 0, false);
+        m.SetMemberTicked(1, 1, false);
+        EXPECT_EQ(m.MergeSelected(), 0);
+        EXPECT_EQ(m.Summary(), "2 Groups, 5 Sources.");
+        EXPECT_TRUE(m.MemberTicked(1, 0)); // grouped again: every member ticked
+    };
+    form.mniToolsSimilar.Click();
+    EXPECT_EQ(Trimmed(*this), (std::vector<std::string>{"K\xF6ln", "", "", "", ""}));
+    EXPECT_TRUE(form.mniEditUndo.Enabled);
+    form.mniEditUndo.Click();
+    EXPECT_EQ(Trimmed(*this), std::vector<std::string>(5, ""));
+}
+
+// The dialog opens with the method and size it was left with, while the window lives.
+TEST_F(FormTest, TheMethodAndSizeStayForTheNextOpening) {
+    OpenFixture(SimilarRecs());
+    std::vector<std::pair<TSimilarMethod, int>> opened;
+    modal.onSimilar = [&](TSimilarModel& m) {
+        opened.push_back({m.Method(), m.Size()});
+        if (opened.size() == 1) {
+            m.SetMethod(TSimilarMethod::NgramFingerprint);
+            m.SetSize(3);
+        } else if (opened.size() == 2) {
+            m.SetMethod(TSimilarMethod::Phonetic);
+        }
+    };
+    for (int k = 0; k < 3; ++k)
+        form.mniToolsSimilar.Click();
+    const std::vector<std::pair<TSimilarMethod, int>> expected = {
+        {TSimilarMethod::Fingerprint, 2},
+        {TSimilarMethod::NgramFingerprint, 3},
+        {TSimilarMethod::Phonetic, 2}};
+    EXPECT_EQ(opened, expected);
+}
+
 TEST_F(FormTest, TargetsFollowTheGridsRules) {
-    OpenFixture(Similar());
+    OpenFixture(SimilarRecs());
     modal.onSimilar = [&](TSimilarModel& m) {
         EXPECT_TRUE(m.SetTarget(0, std::string(60, 'x')));
         EXPECT_FALSE(m.SetTarget(0, std::string(61, 'y')));
@@ -224,15 +292,18 @@ TEST_F(FormTest, MethodsAndSizesRegroup) {
         summaries.push_back(m.Summary());
         m.SetSize(0);
         EXPECT_EQ(m.Size(), 1);
+        m.SetMethod(TSimilarMethod::Phonetic);
+        EXPECT_FALSE(m.SizeShown());
+        summaries.push_back(m.Summary());
     };
     form.mniToolsSimilar.Click();
-    EXPECT_EQ(summaries,
-              (std::vector<std::string>{"0 Groups, 0 Sources.", "1 Groups, 2 Sources.",
-                                        "2 Groups, 4 Sources.", "2 Groups, 5 Sources."}));
+    EXPECT_EQ(summaries, (std::vector<std::string>{"0 Groups, 0 Sources.", "1 Groups, 2 Sources.",
+                                                   "2 Groups, 4 Sources.", "2 Groups, 5 Sources.",
+                                                   "1 Groups, 2 Sources."}));
 }
 
 TEST_F(FormTest, AfterApplyTheCommandIsGreyedAndTheDialogWouldMergeNothing) {
-    OpenFixture(Similar());
+    OpenFixture(SimilarRecs());
     form.btnSave.Click();
     ExpectSaved();
     // The menu item takes no click after Apply.
@@ -253,7 +324,7 @@ TEST_F(FormTest, AfterApplyTheCommandIsGreyedAndTheDialogWouldMergeNothing) {
 }
 
 TEST_F(FormTest, GroupingOutOfMemoryOrCancelledStoresNothing) {
-    OpenFixture(Similar());
+    OpenFixture(SimilarRecs());
     std::vector<std::string> summaries;
     modal.onSimilar = [&](TSimilarModel& m) {
         m.SelectAll();
