@@ -461,11 +461,13 @@ TApplyPreview PreviewChanges(const TStringListEx& sources, const TDeathList& dea
     for (const std::vector<std::int64_t>& mine : counts)
         for (std::size_t g = 0; g < changed.size(); ++g)
             changed[g] += mine[g];
+    std::vector<std::string_view> through;
+    preview.Rows.reserve(static_cast<std::size_t>(plan.Groups()));
     for (int g = 0; g < plan.Groups(); ++g) {
         const auto k = static_cast<std::size_t>(g);
         if (changed[k] == 0) continue;
         // What earlier passes wrote before a later one rewrote it, each text once in a row.
-        std::vector<std::string_view> through;
+        through.clear();
         plan.ForEachWrite(g, [&](std::string_view t) {
             if (through.empty() || through.back() != t) through.push_back(t);
         });
@@ -474,8 +476,8 @@ TApplyPreview PreviewChanges(const TStringListEx& sources, const TDeathList& dea
         row.Entry = plan.EntryOf(g);
         row.Records = changed[k];
         row.WrittenAs = std::string(last[k]);
-        row.Note = PreviewNote(sources.EntryName(row.Entry), last[k], through,
-                               sources.CaseSensitive());
+        const TEntryParts entry(sources, row.Entry);
+        row.Note = PreviewNote(entry.Name(), last[k], through, sources.CaseSensitive());
         preview.Records += row.Records;
         preview.Rows.push_back(std::move(row));
     }
