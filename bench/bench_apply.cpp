@@ -74,11 +74,7 @@ const TDataFolder& DataFolder() {
 // The generated file read as the window reads it, into deaths and sources (emptied first):
 // the list's entries come in the locale's order with the case variants counted under one name.
 void Load(TDeathList& deaths, TStringListEx& sources) {
-    deaths.Clear();
-    sources.Clear();
-    sources.SetSorted(true);
     const TFileResult r = ReadDeathFile(DataFolder().Folder(), deaths, sources);
-    sources.SetSorted(false);
     if (r.Aborted()) {
         std::fprintf(stderr, "cannot read the generated file back: %s\n", r.Message.c_str());
         std::exit(1);

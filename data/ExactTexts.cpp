@@ -15,26 +15,23 @@ std::uint64_t TExactTexts::SlotsFor(std::uint64_t records) {
     return capacity;
 }
 
-TExactTexts::TExactTexts(std::size_t records) {
+TExactTexts::TExactTexts(std::size_t records, const TStringListEx& sources, bool background,
+                         std::size_t expected) {
     BeforeGrowth(TGrowth::TextTable);
     slots_.assign(static_cast<std::size_t>(SlotsFor(records)), TSlot{});
     // Never more lines than records.
     blockRoom_ = records / BlockLines + 1;
     blocks_ = std::make_unique<TLine*[]>(blockRoom_);
     counts_.reserve(std::min<std::size_t>(records / 8 + 16, std::size_t{1} << 20));
+    const char separator = sources.NameValueSeparator();
+    grouper_ = std::make_unique<TLocaleGrouper>(
+        *this, sources.CaseSensitive(), std::string_view(&separator, 1), background, expected);
 }
 
 TExactTexts::~TExactTexts() {
     grouper_.reset();
     for (std::size_t b = 0; b < blockCount_; ++b)
         TBlockAllocator().deallocate(blocks_[b], BlockLines);
-}
-
-void TExactTexts::StartGrouping(const TStringListEx& sources, bool background,
-                                std::size_t expected) {
-    const char separator = sources.NameValueSeparator();
-    grouper_ = std::make_unique<TLocaleGrouper>(
-        *this, sources.CaseSensitive(), std::string_view(&separator, 1), background, expected);
 }
 
 std::uint32_t TExactTexts::Add(const TSourceKey& key, std::uint64_t h) {

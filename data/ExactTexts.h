@@ -23,8 +23,11 @@ namespace knv {
 // their blocks (an array sized in the constructor); the slots and counts are the owner's alone.
 class TExactTexts final : public TTextSource {
   public:
-    // Room for the texts of about `records` records.
-    explicit TExactTexts(std::size_t records);
+    // Room for the texts of about `records` records, grouped as they are found by the case rule
+    // and as the entry names of sources; with background, their sort keys are made on another
+    // thread while the records are still being counted. About `expected` distinct texts.
+    TExactTexts(std::size_t records, const TStringListEx& sources, bool background,
+                std::size_t expected);
     // The table's slots for a load of `records` records, and their size in bytes.
     static std::uint64_t SlotsFor(std::uint64_t records);
     static constexpr std::size_t SlotBytes = 8;
@@ -32,9 +35,6 @@ class TExactTexts final : public TTextSource {
     TExactTexts(const TExactTexts&) = delete;
     TExactTexts& operator=(const TExactTexts&) = delete;
 
-    // Groups the texts as they are found, by the case rule and as the entry names of sources,
-    // making their sort keys on another thread with background; about `expected` distinct texts.
-    void StartGrouping(const TStringListEx& sources, bool background, std::size_t expected);
     // Counts the texts of the records that have one. With numbers, numbers[k] becomes the
     // number of record k's text (texts are numbered 0, 1, 2, ... as they are first found), or
     // TDeathList::NoGroup for a record without one.

@@ -29,37 +29,15 @@ TFileResult Failure(TFileResult::Status status, int code, TFileStep step, std::s
     return r;
 }
 
-// Texts are only merged in bulk into an empty sorted counting list, each distinct text once,
-// their sort keys made on another thread while the records are counted (unless the file is too
-// small for that to pay): the table they are counted in then. Any other list gets them one by
-// one, in file order, and no table.
-std::unique_ptr<TExactTexts> StartTexts(TStringListEx& sources, std::int64_t records) {
-    if (!sources.TakesGroups()) return nullptr;
-    auto texts = std::make_unique<TExactTexts>(static_cast<std::size_t>(records));
-    // Room for a distinct text every four records; more grow the table.
-    texts->StartGrouping(sources, records >= static_cast<std::int64_t>(RecordsPerBlock),
-                         static_cast<std::size_t>(records / 4));
-    return texts;
-}
-
-// The source texts of n records just read, counted in the table or else in the list.
-void CountTexts(TExactTexts* texts, TStringListEx& sources, const TKNVDeath* added,
-                std::size_t n, std::uint32_t* numbers) {
-    if (texts) {
-        texts->AddRecords(added, n, numbers);
-        return;
-    }
-    for (std::size_t k = 0; k < n; ++k)
-        if (added[k].Kind == KindSource)
-            sources.AddCountedName(std::string(SourceText(added[k].Rec)));
-}
-
 // A mark for each load that groups: no two loads of a process share one, and none is 0.
 std::uint64_t NextLoadMark() {
     static std::atomic<std::uint64_t> last{0};
     return ++last;
 }
 
+// Reads the file into the empty lists, top to bottom: the records a block at a time, each
+// block's texts counted by their bytes (and grouped by the comparison as they come), then the
+// groups into the counted list and each record's group into the records.
 TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringListEx& sources) {
     const std::string path = folder + DeathFileName;
     if (!FileExists(path)) return TFileResult{TFileResult::Missing, {}, 0};
@@ -73,8 +51,6 @@ TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringLi
 
     auto readFailure = [&](int code, const std::string& why) {
         file.Close();
-        deaths.Clear();
-        sources.Clear();
         return Failure(TFileResult::IoError, code, TFileStep::Read, why, DeathFileName);
     };
 
@@ -84,15 +60,17 @@ TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringLi
     // hold, and, past that, more records than the list numbers.
     if (!LoadFits(size, MemoryRoom()))
         return readFailure(NotEnoughMemoryError(), NotEnoughMemoryText());
-    // Counted in 64 bits with the records the list already holds: only a sum within the list's
-    // numbers is narrowed to them.
     const std::int64_t records = size / static_cast<std::int64_t>(DeathRecordSize);
-    const int first = deaths.Count();
-    if (records > std::int64_t{0x7FFFFFFF} - first)
-        return readFailure(0, "the file holds too many records");
-    const int last = first + static_cast<int>(records);
+    if (records > std::int64_t{0x7FFFFFFF}) return readFailure(0, "the file holds too many records");
 
-    std::unique_ptr<TExactTexts> texts = StartTexts(sources, records);
+    // The texts' table, with room for a distinct text every four records (more grow it); their
+    // sort keys are made on another thread unless the file is too small for that to pay.
+    TExactTexts texts(static_cast<std::size_t>(records), sources,
+                      records >= static_cast<std::int64_t>(RecordsPerBlock),
+                      static_cast<std::size_t>(records / 4));
+    // Each record's text by its number in the table, and later by its group.
+    BeforeGrowth(TGrowth::TextTable);
+    std::vector<std::uint32_t> numbers(static_cast<std::size_t>(records));
 
     const std::size_t blockRecords =
         static_cast<std::size_t>(std::min<std::int64_t>(records, RecordsPerBlock));
@@ -100,21 +78,12 @@ TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringLi
     std::unique_ptr<char[]> block(
         new char[std::max<std::size_t>(blockRecords, 1) * DeathRecordSize]);
 
-    // Each record's text by its number in the table, where the lists start empty: the records'
-    // groups once the texts are grouped.
-    std::vector<std::uint32_t> numbers;
-    if (texts && first == 0) {
-        BeforeGrowth(TGrowth::TextTable);
-        numbers.resize(static_cast<std::size_t>(records));
-    }
-
     // The records' room, whose fresh pages the list brings in ahead of them while the file is
     // read and its texts counted. It comes last: where pages are brought in by locking them
     // (Windows), that holds the process's address space a step at a time, and the allocations
     // and the thread start above would wait for it.
     BeforeGrowth(TGrowth::Records);
-    deaths.Reserve(last);
-    std::int32_t recNo = 0;
+    deaths.Reserve(static_cast<int>(records));
     for (std::int64_t done = 0; done < records;) {
         std::size_t n = static_cast<std::size_t>(
             std::min<std::int64_t>(records - done, static_cast<std::int64_t>(blockRecords)));
@@ -123,42 +92,46 @@ TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringLi
             return readFailure(file.LastError(), ErrorNumberText(file.LastError()));
         if (got != n * DeathRecordSize)
             return readFailure(0, "the file became shorter while it was read");
-        const TKNVDeath* const added = deaths.AddImages(block.get(), n, recNo);
-        recNo += static_cast<std::int32_t>(n);
-        CountTexts(texts.get(), sources, added, n,
-                   numbers.empty() ? nullptr : numbers.data() + done);
+        const TKNVDeath* const added =
+            deaths.AddImages(block.get(), n, static_cast<std::int32_t>(done));
+        texts.AddRecords(added, n, numbers.data() + done);
         done += static_cast<std::int64_t>(n);
     }
     if (!file.Close()) return readFailure(file.LastError(), ErrorNumberText(file.LastError()));
-    if (!texts) return {};
+
     std::vector<std::uint32_t> groupOf;
-    texts->AddTo(sources, numbers.empty() ? nullptr : &groupOf);
-    if (!numbers.empty()) {
-        // Each record's text number becomes the entry that counts it.
-        for (std::uint32_t& n : numbers)
-            if (n != TDeathList::NoGroup) n = groupOf[n];
-        const std::uint64_t mark = NextLoadMark();
-        deaths.SetGroups(std::move(numbers), static_cast<std::uint32_t>(sources.Count()), mark);
-        sources.MarkGroups(mark);
-    }
+    texts.AddTo(sources, &groupOf);
+    for (std::uint32_t& n : numbers)
+        if (n != TDeathList::NoGroup) n = groupOf[n];
+    const std::uint64_t mark = NextLoadMark();
+    deaths.SetGroups(std::move(numbers), static_cast<std::uint32_t>(sources.Count()), mark);
+    sources.MarkGroups(mark);
     return {};
 }
 
 } // namespace
 
 TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TStringListEx& sources) {
+    deaths.Clear();
+    sources.Clear();
+    // Sorted and counting repeats while the groups go in; unsorted after, the entries in the
+    // comparison's order.
+    sources.SetDuplicates(TDuplicates::dupIgnore);
+    sources.SetSorted(true);
+    TFileResult result;
     // Memory that runs out is a read failure like the others. By the time it gets here the
     // reading has stopped: the file is closed and the text table, its thread and the thread
-    // that touches the records' room are gone; what the lists took goes now.
-    auto noMemory = [&] {
+    // that touches the records' room are gone.
+    if (!WithinMemory([&] { result = ReadRecords(folder, deaths, sources); }))
+        result = Failure(TFileResult::IoError, NotEnoughMemoryError(), TFileStep::Read,
+                         NotEnoughMemoryText(), DeathFileName);
+    // A failure after the open leaves nothing behind.
+    if (result.status == TFileResult::IoError) {
         deaths.Clear();
         sources.Clear();
-        return Failure(TFileResult::IoError, NotEnoughMemoryError(), TFileStep::Read,
-                       NotEnoughMemoryText(), DeathFileName);
-    };
-    TFileResult result;
-    if (WithinMemory([&] { result = ReadRecords(folder, deaths, sources); })) return result;
-    return noMemory();
+    }
+    sources.SetSorted(false);
+    return result;
 }
 
 TLoadNeeds LoadNeeds(std::int64_t fileSize) {

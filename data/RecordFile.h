@@ -27,11 +27,13 @@ struct TFileResult {
     bool Aborted() const { return status != Ok; }
 };
 
-// folder ends in a path separator. Adds every record to deaths and the text and separator of
-// every record with a source to sources. Into empty lists, the records come with the group of
-// each one's text in sources, and both lists with the mark of this load (see TDeathList). A
-// failure after the open leaves both lists empty; memory that runs out is such a failure
-// (IoError, with the system's "not enough memory").
+// Empties both lists, then reads folder + DEATHS.DTA (folder ends in a path separator): every
+// record into deaths, in file order, and every distinct source text into sources once, grouped
+// by the list's comparison (its case rule), with the number of records that carry the group, in
+// the comparison's order. sources comes back unsorted, counting repeats, its entries the load's;
+// the records know the group of their texts, and both lists carry the mark of this load (see
+// TDeathList). A failure after the open leaves both lists empty; memory that runs out is such a
+// failure (IoError, with the system's "not enough memory").
 TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TStringListEx& sources);
 
 // The least memory that loading a file of fileSize bytes takes: its records in one block, and in

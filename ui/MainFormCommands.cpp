@@ -18,11 +18,8 @@ const char* const kHelpDocument = "KNVUtil_help.html";
 } // namespace
 
 void TfrmMain::formCreate(TControl*) {
-    // The two lists live as members for the window's whole life; creation gives them their
-    // settings.
+    // The two lists live as members for the window's whole life; a load fills them.
     SourceList.Clear();
-    SourceList.SetSorted(true);
-    SourceList.SetDuplicates(TDuplicates::dupIgnore);
     SourceList.SetNameValueSeparator(ValueSeparator);
     DeathList.Clear();
     DataPath = "C:\\";
@@ -80,15 +77,13 @@ void TfrmMain::OpenData() {
         if (!Aborted) StatusBar1.SetSimpleText(kOpenFolder);
         return;
     }
+    // The close before it emptied the lists; the load empties them again.
     TBusyCursor busy;
-    SourceList.Clear();
-    DeathList.Clear();
     ResetGrid();
     edtSearchFor.SetEnabled(true);
     btnSearch.SetEnabled(true);
     btnClearResults.SetEnabled(true);
     StatusBar1.SetSimpleText("Loading...");
-    SourceList.SetSorted(true);
     History.Clear();
     UpdateEditMenu();
     LoadDeaths();
@@ -114,7 +109,6 @@ void TfrmMain::OpenData() {
 void TfrmMain::ShowLoadedData() {
     lblPath.SetCaption(DataPath);
     StatusBar1.SetSimpleText("File Loaded.");
-    SourceList.SetSorted(false);
     MatchFlags.assign(static_cast<std::size_t>(SourceList.Count()), false);
     ResetMatchFlags();
     FillGrid();

@@ -195,23 +195,30 @@ TEST(RecordFile, SourceTextsAreCountedByTheirStoredCharacters) {
     EXPECT_EQ(sources.Count(), 4);
 }
 
-TEST(RecordFile, ListsThatAreNotEmptyAndSortedGetTextsInFileOrder) {
+// The loader empties the lists it is given and hands back the counted list unsorted, whatever
+// they held and however they were set.
+TEST(RecordFile, TheLoadEmptiesTheListsAndHandsBackTheCountedList) {
     TTempFolder dir;
-    const std::string bytes = gen::GenerateDeathFile({300, 20, 11, 0});
-    WriteBytes(dir / "DEATHS.DTA", bytes);
-    TReference ref = LoadOneByOne(bytes);
+    WriteBytes(dir / "DEATHS.DTA", test::RecordsOf({"Smith", "SMITH", "Jones"}, {2, 1, 1}));
     TDeathList deaths;
-    TStringListEx unsorted; // appends every text
-    ASSERT_FALSE(ReadDeathFile(dir.Folder(), deaths, unsorted).Aborted());
-    int k = 0;
-    for (std::size_t p = 0; p < bytes.size(); p += 70) {
-        TDeathRecord r;
-        std::memcpy(&r, bytes.data() + p, 70);
-        if (Classify(r) != KindSource) continue;
-        ASSERT_LT(k, unsorted.Count());
-        EXPECT_EQ(unsorted.Strings(k++), std::string(SourceText(r)) + ValueSeparator);
-    }
-    EXPECT_EQ(k, unsorted.Count());
+    deaths.Add(TKNVDeath{});
+    TStringListEx sources;
+    sources.AddCountedName("Left over");
+    sources.SetDuplicates(TDuplicates::dupAccept);
+    ASSERT_FALSE(ReadDeathFile(dir.Folder(), deaths, sources).Aborted());
+    EXPECT_EQ(deaths.Count(), 4);
+    EXPECT_FALSE(sources.Sorted());
+    ASSERT_EQ(sources.Count(), 2);
+    EXPECT_EQ(sources.EntryName(0), "Jones");
+    EXPECT_EQ(sources.EntryName(1), "Smith");
+    EXPECT_EQ(sources.CountOf(1), 3);
+    EXPECT_TRUE(deaths.Grouped());
+    EXPECT_EQ(deaths.GroupMark(), sources.GroupMark());
+    // A folder without the file leaves both empty.
+    TTempFolder empty;
+    EXPECT_TRUE(ReadDeathFile(empty.Folder(), deaths, sources).Aborted());
+    EXPECT_EQ(deaths.Count(), 0);
+    EXPECT_EQ(sources.Count(), 0);
 }
 
 TEST(RecordFile, MissingFileOrAFolderOfThatNameAbortsSilently) {
@@ -566,7 +573,8 @@ struct TAnyRoomNoGrowth : TMemoryFaults {
     void Room(TMemoryRoom& r) override { r = {~std::uint64_t{0}, ~std::uint64_t{0}}; }
 };
 
-TEST(RecordFile, RecordsAddedToAListThatHoldsSomeAreCountedPastTheLargestInt) {
+// The file's own records are counted: a list that held some is emptied first.
+TEST(RecordFile, RecordsPastTheLargestIntAreRefused) {
     TTempFolder dir;
     constexpr std::int64_t kMaxRecords = 0x7FFFFFFF;
     const std::string noMemory = "Cannot read file: " + std::to_string(kNoMemory) + ":" +
@@ -579,8 +587,8 @@ TEST(RecordFile, RecordsAddedToAListThatHoldsSomeAreCountedPastTheLargestInt) {
         const char* message;  // nullptr: the not-enough-memory of the failed allocation
     };
     const Case cases[] = {
-        {"one record past the largest count with 3 held", 3, kMaxRecords - 2, tooMany.c_str()},
-        {"the largest count with 3 held", 3, kMaxRecords - 3, nullptr},
+        {"a count that 3 held records would have taken past the largest", 3, kMaxRecords - 2,
+         nullptr},
         {"one record past it with none held", 0, kMaxRecords + 1, tooMany.c_str()},
         {"the largest count with none held", 0, kMaxRecords, nullptr},
     };
@@ -631,7 +639,8 @@ TEST(RecordFile, TheTextTableHoldsTheBlocksOfItsRecordsAndNoMore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TExactTexts texts(c.made);
+        const TStringListEx sources;
+        TExactTexts texts(c.made, sources, false, 0);
         if (c.refused)
             EXPECT_THROW(texts.AddRecords(records, c.added), std::logic_error);
         else
