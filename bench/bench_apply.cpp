@@ -95,10 +95,9 @@ void SetValues(TStringListEx& list, int edits) {
     for (std::size_t i = 0; i < count; ++i) {
         if (i % step != 0 || i / step >= static_cast<std::size_t>(edits)) continue;
         const std::size_t later = i + 3 * step;
-        values.Set(static_cast<int>(i),
-                   (i / step) % 50 == 1 && later < count
-                       ? MakeNewValue(list.EntryName(static_cast<int>(later)))
-                       : MakeNewValue("Edited source " + std::to_string(i)));
+        values.Set(static_cast<int>(i), (i / step) % 50 == 1 && later < count
+                                            ? MakeNewValue(list.EntryName(static_cast<int>(later)))
+                                            : MakeNewValue("Edited source " + std::to_string(i)));
     }
     StoreValues(list, values);
 }

@@ -88,7 +88,7 @@ class TDeathList {
     std::uint64_t groupMark_ = 0;
     std::vector<std::uint32_t> groups_;
     std::uint32_t loadedGroups_ = 0;
-    std::string writtenBytes_;              // the written texts one after another
+    std::string writtenBytes_;               // the written texts one after another
     std::vector<std::uint32_t> writtenEnds_; // where each ends in writtenBytes_
     void DropGroups();
 };

@@ -11,8 +11,8 @@
 
 #include "data/ExactTexts.h"
 #include "system/FileAccess.h"
-#include "system/WholeFile.h"
 #include "system/Memory.h"
+#include "system/WholeFile.h"
 
 namespace knv {
 
@@ -35,33 +35,54 @@ std::uint64_t NextLoadMark() {
     return ++last;
 }
 
-// Reads the file into the empty lists, top to bottom: the records a block at a time, each
-// block's texts counted by their bytes (and grouped by the comparison as they come), then the
-// groups into the counted list and each record's group into the records.
-TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringListEx& sources) {
-    const std::string path = folder + DeathFileName;
-    if (!FileExists(path)) return TFileResult{TFileResult::Missing, {}, 0};
+TFileResult ReadFailure(int code, const std::string& why) {
+    return Failure(TFileResult::IoError, code, TFileStep::Read, why, DeathFileName);
+}
 
-    TFileHandle file;
+// Opens the file and counts its records, refusing a file that this process clearly cannot hold
+// before a byte is read, and, past that, more records than the list numbers.
+TFileResult OpenRecords(const std::string& path, TFileHandle& file, std::int64_t& records) {
+    if (!FileExists(path)) return TFileResult{TFileResult::Missing, {}, 0};
     if (!file.OpenExisting(path)) {
         int code = file.LastError();
         return Failure(TFileResult::OpenFailed, code, TFileStep::OpenForInput,
                        ErrorNumberText(code), DeathFileName);
     }
+    std::int64_t size = 0;
+    if (!file.Size(size)) return ReadFailure(file.LastError(), ErrorNumberText(file.LastError()));
+    if (!LoadFits(size, MemoryRoom()))
+        return ReadFailure(NotEnoughMemoryError(), NotEnoughMemoryText());
+    records = size / static_cast<std::int64_t>(DeathRecordSize);
+    if (records > std::int64_t{0x7FFFFFFF})
+        return ReadFailure(0, "the file holds too many records");
+    return {};
+}
 
+// The groups of the texts into the counted list, and each record's text number (numbers) turned
+// into its group; both lists marked as this load's.
+void HandOverGroups(TExactTexts& texts, std::vector<std::uint32_t>& numbers, TDeathList& deaths,
+                    TStringListEx& sources) {
+    std::vector<std::uint32_t> groupOf;
+    texts.AddTo(sources, &groupOf);
+    for (std::uint32_t& n : numbers)
+        if (n != TDeathList::NoGroup) n = groupOf[n];
+    const std::uint64_t mark = NextLoadMark();
+    deaths.SetGroups(std::move(numbers), static_cast<std::uint32_t>(sources.Count()), mark);
+    sources.MarkGroups(mark);
+}
+
+// Reads the file into the empty lists, top to bottom: the records a block at a time, each
+// block's texts counted by their bytes (and grouped by the comparison as they come), then the
+// groups into the counted list and each record's group into the records.
+TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringListEx& sources) {
+    TFileHandle file;
+    std::int64_t records = 0;
+    const TFileResult opened = OpenRecords(folder + DeathFileName, file, records);
+    if (opened.status != TFileResult::Ok) return opened;
     auto readFailure = [&](int code, const std::string& why) {
         file.Close();
-        return Failure(TFileResult::IoError, code, TFileStep::Read, why, DeathFileName);
+        return ReadFailure(code, why);
     };
-
-    std::int64_t size = 0;
-    if (!file.Size(size)) return readFailure(file.LastError(), ErrorNumberText(file.LastError()));
-    // Refused before a byte is read: the records of a file that this process clearly cannot
-    // hold, and, past that, more records than the list numbers.
-    if (!LoadFits(size, MemoryRoom()))
-        return readFailure(NotEnoughMemoryError(), NotEnoughMemoryText());
-    const std::int64_t records = size / static_cast<std::int64_t>(DeathRecordSize);
-    if (records > std::int64_t{0x7FFFFFFF}) return readFailure(0, "the file holds too many records");
 
     // The texts' table, with room for a distinct text every four records (more grow it); their
     // sort keys are made on another thread unless the file is too small for that to pay.
@@ -97,15 +118,8 @@ TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringLi
         texts.AddRecords(added, n, numbers.data() + done);
         done += static_cast<std::int64_t>(n);
     }
-    if (!file.Close()) return readFailure(file.LastError(), ErrorNumberText(file.LastError()));
-
-    std::vector<std::uint32_t> groupOf;
-    texts.AddTo(sources, &groupOf);
-    for (std::uint32_t& n : numbers)
-        if (n != TDeathList::NoGroup) n = groupOf[n];
-    const std::uint64_t mark = NextLoadMark();
-    deaths.SetGroups(std::move(numbers), static_cast<std::uint32_t>(sources.Count()), mark);
-    sources.MarkGroups(mark);
+    if (!file.Close()) return ReadFailure(file.LastError(), ErrorNumberText(file.LastError()));
+    HandOverGroups(texts, numbers, deaths, sources);
     return {};
 }
 

@@ -2,10 +2,10 @@
 // whatever the letter case it carries, and DEATHS.DTA.NEW holds exactly the expected bytes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <cctype>
 #include <random>
 #include <string>
 #include <utility>
@@ -153,13 +153,22 @@ TEST(PreviewChanges, Notes) {
         std::vector<std::pair<std::string, std::string>> rows; // name, note
     } cases[] = {
         {"a plain change", {{"A", "B"}}, {"A"}, {{"A", ""}}},
-        {"through a later row", {{"A", "B"}, {"B", "C"}}, {"A", "B"}, {{"A", "through B"}, {"B", ""}}},
+        {"through a later row",
+         {{"A", "B"}, {"B", "C"}},
+         {"A", "B"},
+         {{"A", "through B"}, {"B", ""}}},
         {"through two", {{"A", "B"}, {"B", "C"}, {"C", "D"}}, {"A"}, {{"A", "through B, C"}}},
         {"letter case", {{"Smith", "SMITH"}}, {"Smith"}, {{"Smith", "letter case only"}}},
-        {"variants in another case", {{"Smith", "Smith"}}, {"Smith", "SMITH"}, {{"Smith", "letter case only"}}},
+        {"variants in another case",
+         {{"Smith", "Smith"}},
+         {"Smith", "SMITH"},
+         {{"Smith", "letter case only"}}},
         {"blanks", {{" Smith ", "Smith"}}, {" Smith "}, {{" Smith ", "blanks at the ends only"}}},
         {"no record changes", {{"A", "A"}, {"Q", "R"}}, {"A"}, {}},
-        {"an earlier row's value is not rewritten", {{"B", "C"}, {"A", "B"}}, {"A", "B"}, {{"B", ""}, {"A", ""}}},
+        {"an earlier row's value is not rewritten",
+         {{"B", "C"}, {"A", "B"}},
+         {"A", "B"},
+         {{"B", ""}, {"A", ""}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -222,7 +231,9 @@ TEST(ApplyChanges, GroupsOfALoadFindWhatTextsFind) {
         ASSERT_FALSE(plain.Grouped());
 
         std::mt19937_64 random(seed);
-        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<std::uint64_t>(n)); };
+        auto pick = [&](int n) {
+            return static_cast<int>(random() % static_cast<std::uint64_t>(n));
+        };
         for (int round = 0; round < 2; ++round) {
             TValueChanges values;
             for (int k = 0; k < list.Count() / 3; ++k) {
@@ -281,13 +292,15 @@ TEST(ApplyChanges, GroupsGoWhenTheListsChange) {
         {"a value stored", [](TStringListEx& l, TDeathList&) { SetValue(l, 0, MakeNewValue("x")); },
          true, true},
         {"an entry renamed",
-         [](TStringListEx& l, TDeathList&) { l.SetEntryText(0, std::string("Gamma") + ValueSeparator); },
+         [](TStringListEx& l, TDeathList&) {
+             l.SetEntryText(0, std::string("Gamma") + ValueSeparator);
+         },
          false, true},
         {"an entry added", [](TStringListEx& l, TDeathList&) { l.AddCountedName("Gamma"); }, false,
          true},
         {"an entry deleted", [](TStringListEx& l, TDeathList&) { l.Delete(1); }, false, true},
-        {"a record added", [](TStringListEx&, TDeathList& d) { d.Add(MakeDeath(KindSource, "Beta")); },
-         true, false},
+        {"a record added",
+         [](TStringListEx&, TDeathList& d) { d.Add(MakeDeath(KindSource, "Beta")); }, true, false},
         {"a record taken for writing",
          [](TStringListEx&, TDeathList& d) { StoreSource(d.Item(1).Rec, "Alpha"); }, true, false},
     };
