@@ -391,11 +391,7 @@ TEST_F(FormTest, ASourceTextHoldingTheSeparatorIsItsOwnEntry) {
     // Typed into its row, the value is the entry's, and Apply rewrites the records counted in it
     // ("ab<sep>cd" is counted under "AB<sep>CD").
     Open(dir.DataPath());
-    form.grdGrid.SetFocus();
-    form.grdGrid.MouseDown(3, 3);
-    form.grdGrid.KeyChar('N');
-    TKey enter = 13;
-    form.DispatchKey(enter, {});
+    TypeInRow(3, "N");
     EXPECT_TRUE(modal.messages.empty());
     EXPECT_EQ(form.SourceList.EntryName(2), "AB" + sep + "CD");
     EXPECT_EQ(form.SourceList.EntryValue(2), Pad60("N"));
