@@ -160,16 +160,14 @@ TEST_F(FormTest, UnsavedEditsQuestion) {
     const std::vector<Rec> recs = ThreeTexts();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(cmdNames[c.cmd]) + " / " + answerNames[c.answer]);
-        TempDir d;
-        d.WriteDeaths(recs);
+        FormSetup s;
+        const TempDir& d = s.dir;
+        ScriptedModal& m = s.modal;
+        TfrmMain& f = s.form;
+        s.OpenFixture(recs);
+        ASSERT_EQ(f.RowsShown, 3);
         if (c.answer == YesSaveFails)
             std::filesystem::create_directory(d.Path() / "DEATHS.DTA.NEW");
-        ScriptedModal m;
-        TfrmMain f(m);
-        f.DoCreate();
-        m.folders.push_back(d.DataPath());
-        f.mniFileOpen.Click();
-        ASSERT_EQ(f.RowsShown, 3);
         f.StoreNewValue("Bible", "Holy Bible");
         ASSERT_TRUE(f.HasUnsavedEdits());
 
