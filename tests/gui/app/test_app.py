@@ -138,14 +138,15 @@ class ProgramTest(unittest.TestCase):
 
     def check_picture(self, shot, picture):
         """The README's picture is this shot, but for the data folder's name (it holds the
-        process number), which is painted over in both before they are compared pixel by
-        pixel."""
+        process number, so its length differs too): the line it stands on, from its start to the
+        window's right edge, is painted over in both before they are compared pixel by pixel."""
         if os.environ.get("KNV_UPDATE_PICTURES") == "1":
             shutil.copyfile(shot, picture)
             return
         label = self.snap().find("Static", "C:\\%s\\" % self.folder_name)
         self.assertIsNotNone(label, "the data folder's name on the window")
-        left, top, right, bottom = label["rect"]
+        left, top, _, bottom = label["rect"]
+        right = self.snap().window["rect"][2]
         masked = []
         for name, source in (("shot", shot), ("picture", picture)):
             out = os.path.join(self.out, "%s_readme_%s.png" % (self.PREFIX, name))
