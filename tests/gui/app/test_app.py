@@ -25,6 +25,10 @@ COL_PX = [41, 401, 51, 401]     # the four column widths and their grid lines
 SAVED = "Changes Applied and Saved.  No further changes permitted."
 TILE_RGB = (0x1D, 0x5B, 0x8C)   # the program icon's background (tools/draw-icon)
 ARGS = None  # the command line, parsed in __main__
+# The README's pictures that are a scenario's shot, by scenario prefix and shot name. With
+# --pictures the scenario compares each with its shot and fails when they differ, so a picture
+# cannot fall behind the window; KNV_UPDATE_PICTURES=1 writes the shot over the picture instead.
+README_PICTURES = {("gui_app", "editing"): "KNVSourceEdit-screenshot.png"}
 
 
 def record(text, seed, deleted=False):
@@ -127,7 +131,70 @@ class ProgramTest(unittest.TestCase):
             print("no state to report: %s" % e, file=sys.stderr)
 
     def shot(self, name):
-        self.app.screenshot(os.path.join(self.out, "%s_%s.png" % (self.PREFIX, name)))
+        path = self.app.screenshot(os.path.join(self.out, "%s_%s.png" % (self.PREFIX, name)))
+        picture = README_PICTURES.get((self.PREFIX, name))
+        if picture and ARGS.pictures:
+            self.check_picture(path, os.path.join(ARGS.pictures, picture))
+
+    def check_picture(self, shot, picture):
+        """The README's picture is this shot, but for the data folder's name (it holds the
+        process number, so its length differs too): the line it stands on, from its start to the
+        window's right edge, is painted over in both before they are compared pixel by pixel."""
+        if os.environ.get("KNV_UPDATE_PICTURES") == "1":
+            shutil.copyfile(shot, picture)
+            return
+        label = self.snap().find("Static", "C:\\%s\\" % self.folder_name)
+        self.assertIsNotNone(label, "the data folder's name on the window")
+        left, top, _, bottom = label["rect"]
+        right = self.snap().window["rect"][2]
+        masked = []
+        for name, source in (("shot", shot), ("picture", picture)):
+            out = os.path.join(self.out, "%s_readme_%s.png" % (self.PREFIX, name))
+            subprocess.run(["convert", source, "-fill", "black", "-draw",
+                            "rectangle %d,%d %d,%d" % (left, top, right, bottom), out], check=True)
+            masked.append(out)
+        diff = os.path.join(self.out, "%s_readme_diff.png" % self.PREFIX)
+        result = subprocess.run(["compare", "-metric", "AE"] + masked + [diff],
+                                capture_output=True, text=True)
+        self.assertEqual(result.stderr.strip(), "0",
+                         "%s is not the window the scenario shows now (%s; differences in %s): "
+                         "when the change of the window is meant, run the scenario with "
+                         "KNV_UPDATE_PICTURES=1" % (picture, shot, diff))
+
+    def wait_no_box(self):
+        knvgui.wait_for(lambda: not self.snap().boxes, "the dialog to close")
+
+    def refocus(self):
+        """Keys go to the X window that has the focus: after a dialog that is the main window
+        again only once Wine has moved it back, which the emulated 32-bit program can take a
+        while to do."""
+        self.wait_no_box()
+        self.app.focus()
+
+    def click_row_number(self, row):
+        """A click on the fixed row-number column: focuses the grid, moves no cell. (The data
+        columns scroll sideways when the window is narrower than the grid.)"""
+        left, top = self.snap().find("KnvStringGrid")["rect"][:2]
+        self.app.click(left + 2 + COL_PX[0] // 2, top + 2 + ROW_PX * row + ROW_PX // 2)
+        knvgui.wait_for(lambda: self.snap().find("KnvStringGrid")["focused"], "the grid's focus")
+
+    def path(self, name):
+        """A file in the data folder."""
+        return os.path.join(self.folder, name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def run_scenario(self):
+        """Runs the scenario's steps; when one fails, what the screen and the program showed then
+        goes to the output folder and the log before the failure itself."""
+        try:
+            self.run_steps()
+        except BaseException:
+            self.shot("failure")
+            self.report_state()
+            raise
 
 
 def parse_args():
@@ -141,6 +208,9 @@ def parse_args():
     parser.add_argument("--too-big", action="store_true",
                         help="open a DEATHS.DTA of 4,200,000,000 bytes first, which the 32-bit "
                         "program cannot hold")
+    parser.add_argument("--pictures", metavar="FOLDER",
+                        help="the folder of the README's pictures, each compared with the "
+                        "scenario's shot of it (README_PICTURES)")
     parser.add_argument("--restart", action="store_true",
                         help="change lists: exit and start the program again between export and "
                         "import, instead of File/Close and File/Open in one run")
@@ -156,13 +226,6 @@ class AppTest(ProgramTest):
 
     def button(self, caption, snap=None):
         return (snap or self.snap()).find("Button", caption)
-
-    def click_row_number(self, row):
-        """A click on the fixed row-number column: focuses the grid, moves no cell. (The data
-        columns scroll sideways when the window is narrower than the grid.)"""
-        left, top = self.snap().find("KnvStringGrid")["rect"][:2]
-        self.app.click(left + 2 + COL_PX[0] // 2, top + 2 + ROW_PX * row + ROW_PX // 2)
-        knvgui.wait_for(lambda: self.snap().find("KnvStringGrid")["focused"], "the grid's focus")
 
     def grid_editor(self):
         """The grid's in-place EDIT; the grid creates it when it first opens."""
@@ -222,17 +285,11 @@ class AppTest(ProgramTest):
             f.write(b"".join(self.RECORDS))
 
     def new_file(self):
-        with open(os.path.join(self.folder, "DEATHS.DTA.NEW"), "rb") as f:
-            return f.read()
+        return self.read("DEATHS.DTA.NEW")
 
     # --- the run ---
     def test_a_typical_run(self):
-        try:
-            self.run_steps()
-        except BaseException:
-            self.shot("failure")  # what the screen showed when a step failed
-            self.report_state()
-            raise
+        self.run_scenario()
 
     def run_steps(self):
         s = self.snap()

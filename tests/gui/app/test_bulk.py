@@ -32,25 +32,12 @@ class BulkTest(test_app.ProgramTest):
         return next((c for c in self.snap().box_children
                      if c["class"] == cls and (text is None or c["text"] == text)), None)
 
-    def refocus(self):
-        knvgui.wait_for(lambda: not self.snap().boxes, "the dialog to close")
-        self.app.focus()
-
     def click_heading(self, col):
         left, top = self.snap().find("KnvStringGrid")["rect"][:2]
         self.app.click(left + 2 + sum(COL_PX[:col]) + COL_PX[col] // 2, top + 2 + ROW_PX // 2)
 
-    def read(self, name):
-        with open(os.path.join(self.folder, name), "rb") as f:
-            return f.read()
-
     def test_replace_case_sort(self):
-        try:
-            self.run_steps()
-        except BaseException:
-            self.shot("failure")
-            self.report_state()
-            raise
+        self.run_scenario()
 
     def run_steps(self):
         self.app.key("ctrl+o")

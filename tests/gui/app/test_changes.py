@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 import knvgui  # noqa: E402
 import test_app  # noqa: E402
-from test_app import SAVED, COL_PX, ROW_PX, record, replaced  # noqa: E402
+from test_app import SAVED, record, replaced  # noqa: E402
 
 # Sorted at load: "1900 Census" (1), "Bible - Family" (1), "Census 1900" (2), "Family Bible"
 # (2), "Parish register" (1).
@@ -36,16 +36,6 @@ SEMICOLON_CHANGES = (b"\"Source Text\";\"New Value\"\r\n"
 class ChangeHelpers:
     """Steps that scenarios on this fixture share: dialogs, rows, the folder's files."""
 
-    def wait_no_box(self):
-        knvgui.wait_for(lambda: not self.snap().boxes, "the dialog to close")
-
-    def refocus(self):
-        """Keys go to the X window that has the focus: after a dialog that is the main window
-        again only once Wine has moved it back, which the emulated 32-bit program can take a
-        while to do."""
-        self.wait_no_box()
-        self.app.focus()
-
     def shell_dialog(self, keys, title):
         """Opens a shell dialog (folder picker, Save, Open) with `keys` and waits until it shows.
         The program is left to finish its work before and after: under emulation a dialog's own
@@ -56,18 +46,18 @@ class ChangeHelpers:
         self.wait_box(title)
         self.app.wait_idle()
 
-    def click_row_number(self, row):
-        left, top = self.snap().find("KnvStringGrid")["rect"][:2]
-        self.app.click(left + 2 + COL_PX[0] // 2, top + 2 + ROW_PX * row + ROW_PX // 2)
-        knvgui.wait_for(lambda: self.snap().find("KnvStringGrid")["focused"], "the grid's focus")
-
-    def open_fixture(self, first):
+    def pick_folder(self, first):
+        """File/Open: the folder picker answered with the fixture's folder (the first time typed
+        into the tree, later already selected)."""
         self.refocus()
         self.shell_dialog(["ctrl+o"], "Browse for Folder")
         if first:
             self.app.key("shift+Tab", "Right")
             self.app.type(self.folder_name)
         self.app.key("Return")
+
+    def open_fixture(self, first):
+        self.pick_folder(first)
         self.wait_status("5 Sources Displayed.")
 
     def merge_similar(self):
@@ -91,13 +81,6 @@ class ChangeHelpers:
         self.app.key("Return")
         self.wait_status("46 characters remaining.")
 
-    def path(self, name):
-        return os.path.join(self.folder, name)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
 
 
 class ChangesTest(ChangeHelpers, test_app.ProgramTest):
@@ -119,12 +102,7 @@ class ChangesTest(ChangeHelpers, test_app.ProgramTest):
 
     # --- the run ---
     def test_merge_export_import_apply(self):
-        try:
-            self.run_steps()
-        except BaseException:
-            self.shot("failure")
-            self.report_state()
-            raise
+        self.run_scenario()
 
     def run_steps(self):
         self.open_fixture(first=True)

@@ -34,11 +34,7 @@ class RecoveryTest(test_changes.ChangeHelpers, test_app.ProgramTest):
         """Ends the program as a crash would, then starts it and opens the folder again."""
         self.app.kill()
         self.app.start()
-        self.refocus()
-        self.shell_dialog(["ctrl+o"], "Browse for Folder")
-        self.app.key("shift+Tab", "Right")
-        self.app.type(self.folder_name)
-        self.app.key("Return")
+        self.pick_folder(first=True)
         box = self.wait_box("KNVUtil")
         texts = [c["text"] for c in self.snap().box_children if c["parent"] == box["hwnd"]]
         self.assertTrue(any(QUESTION.fullmatch(t) for t in texts), texts)
@@ -49,12 +45,7 @@ class RecoveryTest(test_changes.ChangeHelpers, test_app.ProgramTest):
         return os.path.join(test_app.wine_prefix(), "drive_c", *rest.strip("\\").split("\\"))
 
     def test_crash_restore_apply(self):
-        try:
-            self.run_steps()
-        except BaseException:
-            self.shot("failure")
-            self.report_state()
-            raise
+        self.run_scenario()
 
     def run_steps(self):
         self.open_fixture(first=True)

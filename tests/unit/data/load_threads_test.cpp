@@ -9,18 +9,12 @@
 #include "LoadPaths.h"
 #include "data/RecordFile.h"
 #include "system/WorkThreads.h"
+#include "tests/unit/support/ThreadStarts.h"
 
 namespace knv {
 namespace {
 
-// Thread starts that succeed within one scope; every start after them fails.
-class TThreadStarts {
-  public:
-    explicit TThreadStarts(int starts) { SetThreadStartsLeft(starts); }
-    ~TThreadStarts() { SetThreadStartsLeft(-1); }
-    TThreadStarts(const TThreadStarts&) = delete;
-    TThreadStarts& operator=(const TThreadStarts&) = delete;
-};
+using test::TThreadStarts;
 
 // The load of a file large enough for the page thread and the keying thread, with every thread
 // start failing from the first, the second or the third on: the same records and entries.

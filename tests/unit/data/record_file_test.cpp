@@ -23,6 +23,7 @@
 
 #include "DeathFileGen.h"
 #include "LoadPaths.h"
+#include "tests/unit/support/SystemText.h"
 #include "data/ExactTexts.h"
 #include "data/RecordFile.h"
 #include "system/FileAccess.h"
@@ -33,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::LoadingList;
+using test::SystemText;
 using test::TTempFolder;
 using test::WriteBytes;
 
@@ -57,20 +59,6 @@ TReference LoadOneByOne(const std::string& bytes) {
             ref.sources.AddCounted(std::string(SourceText(r)) + ValueSeparator);
     }
     return ref;
-}
-
-std::string SystemText(int code) {
-#ifdef _WIN32
-    char buf[512];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             static_cast<DWORD>(code), 0, buf, sizeof buf, nullptr);
-    std::string t(buf, n);
-#else
-    std::string t = std::strerror(code);
-#endif
-    while (!t.empty() && std::strchr(" \r\n.", t.back()))
-        t.pop_back();
-    return t;
 }
 
 TEST(RecordFile, LoadAndSaveGeneratedFiles) {
@@ -285,8 +273,8 @@ TEST(RecordFile, LoadOfAFileThatCannotBeOpenedShowsTheSystemError) {
     TFileResult r = ReadDeathFile(dir.Folder(), deaths, sources);
     EXPECT_EQ(r.status, TFileResult::OpenFailed);
     EXPECT_EQ(r.ErrorCode, blocker.expected_);
-    EXPECT_EQ(r.Message, "Cannot open file for Input: " + std::to_string(blocker.expected_) + ":" +
-                             SystemText(blocker.expected_) + "\r\nDEATHS.DTA");
+    EXPECT_EQ(r.Message, "Cannot open file for Input: " + SystemText(blocker.expected_) +
+                             "\r\nDEATHS.DTA");
     EXPECT_EQ(deaths.Count(), 0);
     EXPECT_EQ(sources.Count(), 0);
 }
@@ -319,8 +307,8 @@ TEST(RecordFile, SaveThatCannotCreateTheFileShowsTheSystemError) {
         }
         TFileResult r = WriteDeathFile(dir.Folder(), deaths);
         EXPECT_EQ(r.status, TFileResult::OpenFailed);
-        EXPECT_EQ(r.Message, "Cannot open file for Output: " + std::to_string(expected) + ":" +
-                                 SystemText(expected) + "\r\nDEATHS.DTA.NEW");
+        EXPECT_EQ(r.Message,
+                  "Cannot open file for Output: " + SystemText(expected) + "\r\nDEATHS.DTA.NEW");
     }
 }
 
@@ -377,7 +365,7 @@ TEST(RecordFile, AReadThatFailsWhileThePagesAreTouchedAheadEndsTheLoad) {
     constexpr int kReadFault = EIO;
 #endif
     const std::string read = "Cannot read file: ";
-    const std::string errorText = std::to_string(kReadFault) + ":" + SystemText(kReadFault);
+    const std::string errorText = SystemText(kReadFault);
     struct {
         const char* what;
         int nth, code;
@@ -424,7 +412,7 @@ TEST(RecordFile, FailedWriteRemovesThePartialFileAndKeepsThePreviousOne) {
         deaths.Add(TKNVDeath{});
     TFileResult r = WriteDeathFile(dir.Folder(), deaths);
     EXPECT_EQ(r.status, TFileResult::IoError);
-    EXPECT_EQ(r.Message, "Cannot write file: " + std::to_string(ENOSPC) + ":" + SystemText(ENOSPC) +
+    EXPECT_EQ(r.Message, "Cannot write file: " + SystemText(ENOSPC) +
                              "\r\nDEATHS.DTA.NEW");
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / NewDeathTempName)));
     EXPECT_EQ(ReadBytes(dir / "DEATHS.DTA.NEW"), "previous");
@@ -437,11 +425,7 @@ TEST(RecordFile, FailedWriteRemovesThePartialFileAndKeepsThePreviousOne) {
 namespace knv {
 namespace {
 
-#ifdef _WIN32
-constexpr int kNoMemory = 8; // ERROR_NOT_ENOUGH_MEMORY
-#else
-constexpr int kNoMemory = ENOMEM;
-#endif
+constexpr int kNoMemory = test::kOutOfMemory;
 
 // Gives the process only `room` to hold a load in, and counts the reads of the record file.
 struct TSmallRoom : TMemoryFaults, TFileFaults {
@@ -509,8 +493,7 @@ TEST(RecordFile, SizeCheckMeasuresTheRecordsWholeAgainstTheRoom) {
 
 TEST(RecordFile, AFileTooBigForTheRoomFailsBeforeAnyRead) {
     TTempFolder dir;
-    const std::string noMemory = "Cannot read file: " + std::to_string(kNoMemory) + ":" +
-                                 SystemText(kNoMemory) + "\r\nDEATHS.DTA";
+    const std::string noMemory = "Cannot read file: " + SystemText(kNoMemory) + "\r\nDEATHS.DTA";
     struct Case {
         const char* what;
         std::uint64_t size;
@@ -577,8 +560,7 @@ struct TAnyRoomNoGrowth : TMemoryFaults {
 TEST(RecordFile, RecordsPastTheLargestIntAreRefused) {
     TTempFolder dir;
     constexpr std::int64_t kMaxRecords = 0x7FFFFFFF;
-    const std::string noMemory = "Cannot read file: " + std::to_string(kNoMemory) + ":" +
-                                 SystemText(kNoMemory) + "\r\nDEATHS.DTA";
+    const std::string noMemory = "Cannot read file: " + SystemText(kNoMemory) + "\r\nDEATHS.DTA";
     const std::string tooMany = "Cannot read file: the file holds too many records\r\nDEATHS.DTA";
     struct Case {
         const char* what;

@@ -8,7 +8,12 @@
 #include <map>
 #include <random>
 #include <thread>
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "JournalWriter.h"
 #include "LoadPaths.h"
 #include "data/RecoveryJournal.h"
 
@@ -285,41 +291,100 @@ TEST_F(JournalFile, AFailedWriteIsMadeGoodByTheNextStep) {
               (TValues{{"Bible", "Family Bible"}, {"Census", "Census 1900"}, {"Kirchenbuch", "KB"}}));
 }
 
-#ifndef _WIN32
-// A process ended at a random moment while it writes steps (appends, and the rewrites that
-// growth brings): what it leaves reads as the first steps it wrote, each whole.
+// A process that writes journal steps (appends, and the rewrites that growth brings) until it
+// is ended: a child of this one, ended without warning, as a crash or a kill from the Task
+// Manager ends a program.
+class TWriterProcess {
+  public:
+#ifdef _WIN32
+    // journal_writer.exe, built beside this test program, started on path; returns once it has
+    // written its first step.
+    explicit TWriterProcess(const std::string& path) {
+        char self[MAX_PATH];
+        const DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+        const std::string exe =
+            (std::filesystem::path(std::string(self, n)).parent_path() / "journal_writer.exe")
+                .string();
+        const std::string event = "knv-journal-writer-" + std::to_string(GetCurrentProcessId()) +
+                                  "-" + std::to_string(++count_);
+        started_ = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
+        std::string command = "\"" + exe + "\" \"" + path + "\" " + event;
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        if (!started_ || !CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0,
+                                         nullptr, nullptr, &si, &info_)) {
+            error_ = "cannot start " + exe + ": error " + std::to_string(GetLastError());
+            return;
+        }
+        // Minutes, not a timing: only so that a writer that hangs cannot hang the test.
+        const HANDLE both[] = {started_, info_.hProcess};
+        if (WaitForMultipleObjects(2, both, FALSE, 120000) != WAIT_OBJECT_0) {
+            DWORD code = 0;
+            GetExitCodeProcess(info_.hProcess, &code);
+            error_ = "the writer wrote no step (exit code " + std::to_string(code) + ")";
+        }
+    }
+    ~TWriterProcess() {
+        Kill();
+        if (info_.hThread) CloseHandle(info_.hThread);
+        if (info_.hProcess) CloseHandle(info_.hProcess);
+        if (started_) CloseHandle(started_);
+    }
+    void Kill() {
+        if (!info_.hProcess || killed_) return;
+        killed_ = true;
+        TerminateProcess(info_.hProcess, 9);
+        WaitForSingleObject(info_.hProcess, INFINITE);
+    }
+
+  private:
+    HANDLE started_ = nullptr;
+    PROCESS_INFORMATION info_{};
+    static inline int count_ = 0;
+#else
+    explicit TWriterProcess(const std::string& path) {
+        child_ = fork();
+        if (child_ < 0) error_ = "cannot fork";
+        if (child_ == 0) knv::test::WriteStepsUntilEnded(path, nullptr);
+    }
+    ~TWriterProcess() { Kill(); }
+    void Kill() {
+        if (child_ <= 0 || killed_) return;
+        killed_ = true;
+        kill(child_, SIGKILL);
+        int status = 0;
+        waitpid(child_, &status, 0);
+    }
+
+  private:
+    pid_t child_ = -1;
+#endif
+  public:
+    TWriterProcess(const TWriterProcess&) = delete;
+    TWriterProcess& operator=(const TWriterProcess&) = delete;
+    // Empty when the writer runs.
+    const std::string& Error() const { return error_; }
+
+  private:
+    std::string error_;
+    bool killed_ = false;
+};
+
+// A process ended at a random moment while it writes steps: what it leaves reads as the first
+// steps it wrote, each whole.
 TEST_F(JournalFile, AProcessKilledWhileWritingLeavesAPrefixOfItsSteps) {
-    // Forty values a step over 97 texts: the journal is rewritten every few dozen steps.
-    auto stepValue = [](int k) { return "Value " + std::to_string(k) + std::string(40, '.'); };
-    auto stepValues = [&](int k) {
-        std::vector<std::pair<std::string, std::string>> values;
-        for (int i = 0; i < 40; ++i)
-            values.emplace_back("Text " + std::to_string((k * 40 + i) % 97) + std::string(30, '-'),
-                                stepValue(k));
-        return values;
-    };
     std::random_device rd;
     const unsigned seed = rd();
     std::mt19937 random(seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
     for (int round = 0; round < 8; ++round) {
         std::filesystem::remove(path);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            TRecoveryJournal j;
-            TJournalRead found;
-            int error = 0;
-            j.Start(path, Origin, found, error);
-            for (int k = 0;; ++k)
-                Write(j, k, stepValues(k));
-        }
+        std::filesystem::remove(path + ".tmp");
+        TWriterProcess writer(path);
+        ASSERT_EQ(writer.Error(), "");
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 200000));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        const std::string bytes = Bytes();
-        const TJournalRead r = ReadJournal(bytes);
+        writer.Kill();
+        const TJournalRead r = ReadJournal(Bytes());
         if (!r.Ok) {
             // Killed before its header was whole: nothing of a step either.
             EXPECT_EQ(r.Values.Count(), 0u);
@@ -327,13 +392,10 @@ TEST_F(JournalFile, AProcessKilledWhileWritingLeavesAPrefixOfItsSteps) {
         }
         // The steps kept are steps 0 to some n-1; a rewrite folds earlier ones into one step,
         // so the prefix is told by the last step's time.
-        TValues expected;
-        for (int k = 0; k <= r.LastTime && r.Steps > 0; ++k)
-            for (const auto& [name, value] : stepValues(k))
-                expected[name] = value;
-        EXPECT_EQ(Held(r.Values), expected) << "round " << round << ", " << r.Steps << " steps";
+        EXPECT_EQ(Held(r.Values), r.Steps > 0 ? knv::test::WriterValuesAfter(static_cast<int>(r.LastTime))
+                                              : TValues{})
+            << "round " << round << ", " << r.Steps << " steps";
     }
 }
-#endif
 
 } // namespace

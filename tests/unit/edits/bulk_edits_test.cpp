@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "EditsFixture.h"
+#include "tests/unit/support/Allocations.h"
 #include "data/BulkEdits.h"
 #include "system/Memory.h"
 
@@ -204,26 +205,55 @@ TEST(TransformValues, OnlyTheGivenEntriesOneStepThatUndoes) {
               (std::vector<std::string>{"", MakeNewValue("B"), "", MakeNewValue("DD")}));
 }
 
-// Memory that runs out while a result is made: nothing is given, nothing stored.
-TEST(TransformValues, OutOfMemoryGivesNothing) {
-    for (const bool lengthError : {false, true}) {
-        TStringListEx list;
-        FillSources(list, {"a", "b", "c"});
-        const int entries[] = {0, 1, 2};
-        int calls = 0;
-        const TTextTransform failing = [&](std::string_view t) {
-            if (++calls == 3) {
-                if (lengthError) throw std::length_error("too long");
-                throw std::bad_alloc();
-            }
-            return Upper(t);
-        };
-        if (lengthError)
-            EXPECT_THROW(TransformValues(list, entries, failing), std::length_error);
-        else
-            EXPECT_THROW(TransformValues(list, entries, failing), std::bad_alloc);
-        EXPECT_EQ(Values(list), (std::vector<std::string>{"", "", ""}));
+// Memory that runs out anywhere in a bulk edit that stores (each of its allocations fails in
+// turn, those that make the results and those that make the new texts after some are made), or
+// a container that refuses a result its length: nothing is stored, the list stays as it was.
+TEST(TransformValues, OutOfMemoryStoresNothing) {
+    TStringListEx list;
+    FillSources(list, {"a", "b", "c", "d"});
+    SetValue(list, 1, MakeNewValue("bb"));
+    const std::vector<std::string> before = Values(list);
+    const int entries[] = {0, 1, 2, 3};
+    long making = 0;
+    {
+        TValueChanges changes;
+        const TAllocationWatch watch;
+        TransformValues(list, entries, Upper, changes);
+        making = watch.Count();
     }
+    long storing = 0;
+    for (long n = 1;; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+        TStringListEx copy = list;
+        bool failed = false;
+        {
+            const TAllocationWatch watch(n);
+            try {
+                TransformValues(copy, entries, Upper);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+            EXPECT_EQ(watch.Failed(), failed);
+        }
+        if (!failed) {
+            EXPECT_EQ(Values(copy), (std::vector<std::string>{MakeNewValue("A"), MakeNewValue("BB"),
+                                                              MakeNewValue("C"), MakeNewValue("D")}));
+            break;
+        }
+        EXPECT_EQ(Values(copy), before);
+        if (n > making) ++storing;
+        ASSERT_LT(n, 1000) << "the bulk edit never ends without a failure";
+    }
+    // The store itself failed after the first of its new texts was made.
+    EXPECT_GT(storing, 1);
+
+    int calls = 0;
+    const TTextTransform refused = [&](std::string_view t) -> std::string {
+        if (++calls == 3) throw std::length_error("too long");
+        return Upper(t);
+    };
+    EXPECT_THROW(TransformValues(list, entries, refused), std::length_error);
+    EXPECT_EQ(Values(list), before);
 }
 
 // The one way values change: when the memory for the new texts runs out, in a store, an undo or a

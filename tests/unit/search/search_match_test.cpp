@@ -1,6 +1,7 @@
 // The search language: every operator form, invalid mixes, blanks, the a..z-only case step, and
 // the two text utilities the matcher is built on.
 #include "search/SearchMatch.h"
+#include "tests/unit/support/Allocations.h"
 
 #include <gtest/gtest.h>
 
@@ -225,11 +226,26 @@ TEST(SplitToList, PiecesBetweenSeparators) {
     }
 }
 
-// With no list there is nothing to fill: the call returns without an error, and (checked by the
-// sanitizer build) without touching memory it was not given.
+// With no list there is nothing to fill: the call makes nothing (no piece is allocated, where the
+// same text with a list makes its pieces) and returns without an error.
 TEST(SplitToList, WithoutAListDoesNothing) {
-    for (const char* text : {"a&b", "", "&&", "a"})
-        EXPECT_NO_THROW(SplitToList('&', text, true, nullptr)) << text;
+    for (const char* text : {"a piece long enough to be allocated&another one as long", "&&", ""}) {
+        SCOPED_TRACE(text);
+        std::vector<std::string> list;
+        long withList = 0, without = 0;
+        {
+            const knv::test::TAllocationWatch watch;
+            SplitToList('&', text, true, &list);
+            withList = watch.Count();
+        }
+        {
+            const knv::test::TAllocationWatch watch;
+            SplitToList('&', text, true, nullptr);
+            without = watch.Count();
+        }
+        EXPECT_EQ(without, 0);
+        EXPECT_EQ(withList > 0, !list.empty());
+    }
 }
 
 } // namespace

@@ -14,18 +14,12 @@
 
 #include "system/TouchedMemory.h"
 #include "system/WorkThreads.h"
+#include "tests/unit/support/ThreadStarts.h"
 
 namespace knv {
 namespace {
 
-// Thread starts that succeed within one scope; every start after them fails.
-class TThreadStarts {
-  public:
-    explicit TThreadStarts(int starts) { SetThreadStartsLeft(starts); }
-    ~TThreadStarts() { SetThreadStartsLeft(-1); }
-    TThreadStarts(const TThreadStarts&) = delete;
-    TThreadStarts& operator=(const TThreadStarts&) = delete;
-};
+using test::TThreadStarts;
 
 TEST(WorkThreads, FewerThreadsThanAskedForStillDoAllTheWork) {
     struct {

@@ -261,6 +261,14 @@ void FormSetup::OpenFixture(const std::vector<Rec>& recs) {
     Open(dir.DataPath());
 }
 
+void FormSetup::TypeInRow(int row, const std::string& text, bool enter) {
+    form.grdGrid.SetFocus();
+    form.grdGrid.MouseDown(3, row);
+    form.grdGrid.KeyChar(text.empty() ? 'x' : text[0]);
+    form.grdGrid.EditorTextChanged(text);
+    if (enter) form.DispatchKey(13, {});
+}
+
 std::vector<std::string> FormSetup::StatusSince(std::size_t from) const {
     std::vector<std::string> out;
     for (std::size_t i = from; i < log.size(); ++i)

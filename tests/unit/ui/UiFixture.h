@@ -131,6 +131,10 @@ struct FormSetup {
     // File/Open answered with this folder (nullopt: picker cancelled).
     void Open(std::optional<std::string> folder);
     void OpenFixture(const std::vector<Rec>& recs);
+    // Types text into row's New Value cell as the user does: a click on the cell, the first
+    // character (which opens the editor), the whole text; then Enter, unless the editor is to
+    // stay open.
+    void TypeInRow(int row, const std::string& text, bool enter = true);
     // Status entries of the log from position `from` on.
     std::vector<std::string> StatusSince(std::size_t from) const;
     std::vector<std::string> Values() const; // every entry's value, as stored

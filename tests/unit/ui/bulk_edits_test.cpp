@@ -12,10 +12,7 @@ namespace {
 
 // Row 1 ("1900 Census") typed into and left open.
 void TypeIntoRow1(FormSetup& s, const std::string& text) {
-    s.form.grdGrid.SetFocus();
-    s.form.grdGrid.MouseDown(3, 1);
-    s.form.grdGrid.KeyChar(text.empty() ? 'x' : text[0]);
-    s.form.grdGrid.EditorTextChanged(text);
+    s.TypeInRow(1, text, false);
     ASSERT_TRUE(s.form.grdGrid.EditorShowing());
 }
 
@@ -111,14 +108,6 @@ TEST(OpenEditor, CommandCommitsTooLongTextAsAMoveDoes) {
 
 namespace {
 
-void Type(FormSetup& s, int row, const std::string& text) {
-    s.form.grdGrid.SetFocus();
-    s.form.grdGrid.MouseDown(3, row);
-    s.form.grdGrid.KeyChar(text.empty() ? 'x' : text[0]);
-    s.form.grdGrid.EditorTextChanged(text);
-    s.form.DispatchKey(13, {});
-}
-
 std::vector<std::string> Trimmed(const FormSetup& s) {
     std::vector<std::string> v;
     for (const std::string& value : s.Values())
@@ -142,8 +131,8 @@ TEST_F(FormTest, UndoAndRedoGoStepByStepOverTypingImportAndMerge) {
     using V = std::vector<std::string>;
     const V none(5, "");
 
-    Type(*this, 4, "Bible");      // "Family Bible"
-    Type(*this, 4, "Bible");      // the same value again is no step
+    TypeInRow(4, "Bible");      // "Family Bible"
+    TypeInRow(4, "Bible");      // the same value again is no step
     form.grdGrid.MouseDown(3, 2); // leaving an untouched row is no step either
     dir.WriteFile("in.csv",
                   "Source Text;New Value\r\nParish register;Parish\r\nFamily Bible;FB\r\n");
@@ -190,7 +179,7 @@ TEST_F(FormTest, UndoAndRedoGoStepByStepOverTypingImportAndMerge) {
     EXPECT_TRUE(form.mniEditUndo.Enabled);
     EXPECT_TRUE(form.mniEditRedo.Enabled);
     // A new step drops what could be redone (the import and the merge).
-    Type(*this, 1, "Census");
+    TypeInRow(1, "Census");
     EXPECT_FALSE(form.mniEditRedo.Enabled);
     form.mniEditRedo.Click();
     EXPECT_EQ(Trimmed(*this)[0], "Census");
@@ -210,8 +199,8 @@ TEST_F(FormTest, UndoKeepsTheSearchFilterAndItsRows) {
     form.edtSearchFor.SetText("bible");
     form.btnSearch.Click();
     ASSERT_EQ(form.RowsShown, 2);
-    Type(*this, 1, "Bible one");
-    Type(*this, 2, "Bible two");
+    TypeInRow(1, "Bible one");
+    TypeInRow(2, "Bible two");
     form.grdGrid.MouseDown(3, 2);
     form.mniEditUndo.Click();
     EXPECT_EQ(form.RowsShown, 2);
@@ -219,7 +208,7 @@ TEST_F(FormTest, UndoKeepsTheSearchFilterAndItsRows) {
     EXPECT_EQ(form.grdGrid.Row(), 2); // the current cell stays where it was
     // A value whose row is not shown changes in the list all the same.
     form.btnClearResults.Click();
-    Type(*this, 5, "Parish");
+    TypeInRow(5, "Parish");
     form.edtSearchFor.SetText("bible");
     form.btnSearch.Click();
     form.mniEditUndo.Click();
@@ -245,9 +234,9 @@ TEST_F(FormTest, OpenCloseAndApplyEmptyTheHistory) {
         SCOPED_TRACE(what);
         FormSetup s;
         s.OpenFixture(SimilarRecs());
-        Type(s, 1, "One");
+        s.TypeInRow(1, "One");
         s.form.mniEditUndo.Click();
-        Type(s, 2, "Two");
+        s.TypeInRow(2, "Two");
         ASSERT_TRUE(s.form.mniEditUndo.Enabled);
         run(s);
         EXPECT_FALSE(s.form.mniEditUndo.Enabled);
@@ -288,8 +277,8 @@ TEST_F(FormTest, ImportRefusesWhatTypingRefusesAndStoresNothing) {
 
 TEST_F(FormTest, CtrlZAndCtrlYBelongToTheFocusedTextBox) {
     OpenFixture(SimilarRecs());
-    Type(*this, 1, "One");
-    Type(*this, 2, "Two");
+    TypeInRow(1, "One");
+    TypeInRow(2, "Two");
     const TShiftState ctrl{false, true, false};
     // In the cell editor and in the search box the keys are the box's own.
     form.grdGrid.KeyChar('T');

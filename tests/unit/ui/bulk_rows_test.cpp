@@ -45,15 +45,6 @@ void Search(FormSetup& s, const std::string& expression) {
     s.form.btnSearch.Click();
 }
 
-// Types text into row `row`'s New Value and presses Enter; with open, the editor is left open.
-void Type(FormSetup& s, int row, const std::string& text, bool open = false) {
-    s.form.grdGrid.SetFocus();
-    s.form.grdGrid.MouseDown(3, row);
-    s.form.grdGrid.KeyChar(text[0]);
-    s.form.grdGrid.EditorTextChanged(text);
-    if (!open) s.form.DispatchKey(13, {});
-}
-
 std::function<void(FormSetup&)> Replace(const char* find, const char* with, bool matchCase = false,
                                         bool whole = false) {
     return [=](FormSetup& s) {
@@ -191,7 +182,7 @@ TEST(BulkCommands, WhatEachRowBecomes) {
             recs.push_back(Rec::Source(n));
         s.OpenFixture(recs);
         for (const auto& [row, text] : c.typed)
-            Type(s, row, text);
+            s.TypeInRow(row, text);
         c.run(s);
         EXPECT_EQ(SetValues(s), c.expected);
         EXPECT_EQ(s.Status(), c.status);
@@ -239,7 +230,7 @@ TEST_F(FormTest, BulkCommandsCommitAnOpenEditorFirst) {
         SCOPED_TRACE(c.what);
         FormSetup s;
         s.OpenFixture(Fixture());
-        Type(s, 2, "  typed   Value ", true);
+        s.TypeInRow(2, "  typed   Value ", false);
         ASSERT_TRUE(s.form.grdGrid.EditorShowing());
         c.run(s);
         EXPECT_FALSE(s.form.grdGrid.EditorShowing());
@@ -328,7 +319,7 @@ TEST_F(FormTest, SortMovesOnlyTheRowsKeepsTheFilterAndRow1TakesTyping) {
     EXPECT_TRUE(form.mniViewSortCount.Checked);
     EXPECT_EQ(form.grdGrid.Row(), 1);
     EXPECT_EQ(form.grdGrid.Col(), 3);
-    Type(*this, 1, "Family notes");
+    TypeInRow(1, "Family notes");
     EXPECT_EQ(SetValues(*this), (ValueMap{{"family  notes", "Family notes"}}));
 
     // Other headings do nothing; Source Text gives the list's order back.
@@ -344,7 +335,7 @@ TEST_F(FormTest, SortMovesOnlyTheRowsKeepsTheFilterAndRow1TakesTyping) {
 
 TEST_F(FormTest, HeadingClickCommitsTheOpenEditorAndOpenKeepsTheOrder) {
     OpenFixture(Fixture());
-    Type(*this, 2, "Cafe", true); // "Caf\xE9 records"
+    TypeInRow(2, "Cafe", false); // "Caf\xE9 records"
     form.grdGrid.MouseDown(2, 0);
     EXPECT_FALSE(form.grdGrid.EditorShowing());
     EXPECT_EQ(SetValues(*this), (ValueMap{{"Caf\xE9 records", "Cafe"}}));

@@ -160,16 +160,14 @@ TEST_F(FormTest, UnsavedEditsQuestion) {
     const std::vector<Rec> recs = ThreeTexts();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(cmdNames[c.cmd]) + " / " + answerNames[c.answer]);
-        TempDir d;
-        d.WriteDeaths(recs);
+        FormSetup s;
+        const TempDir& d = s.dir;
+        ScriptedModal& m = s.modal;
+        TfrmMain& f = s.form;
+        s.OpenFixture(recs);
+        ASSERT_EQ(f.RowsShown, 3);
         if (c.answer == YesSaveFails)
             std::filesystem::create_directory(d.Path() / "DEATHS.DTA.NEW");
-        ScriptedModal m;
-        TfrmMain f(m);
-        f.DoCreate();
-        m.folders.push_back(d.DataPath());
-        f.mniFileOpen.Click();
-        ASSERT_EQ(f.RowsShown, 3);
         f.StoreNewValue("Bible", "Holy Bible");
         ASSERT_TRUE(f.HasUnsavedEdits());
 
@@ -391,11 +389,7 @@ TEST_F(FormTest, ASourceTextHoldingTheSeparatorIsItsOwnEntry) {
     // Typed into its row, the value is the entry's, and Apply rewrites the records counted in it
     // ("ab<sep>cd" is counted under "AB<sep>CD").
     Open(dir.DataPath());
-    form.grdGrid.SetFocus();
-    form.grdGrid.MouseDown(3, 3);
-    form.grdGrid.KeyChar('N');
-    TKey enter = 13;
-    form.DispatchKey(enter, {});
+    TypeInRow(3, "N");
     EXPECT_TRUE(modal.messages.empty());
     EXPECT_EQ(form.SourceList.EntryName(2), "AB" + sep + "CD");
     EXPECT_EQ(form.SourceList.EntryValue(2), Pad60("N"));

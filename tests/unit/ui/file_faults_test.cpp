@@ -1,6 +1,7 @@
 // Every file operation of open and Apply Changes made to fail in turn through the file seam: the
 // message, the window's condition and status, and the files on disk afterwards.
 #include "UiFixture.h"
+#include "tests/unit/support/SystemText.h"
 
 #include "data/RecordFile.h"
 #include "system/FileAccess.h"
@@ -15,6 +16,7 @@
 
 using namespace knv;
 using namespace knvtest;
+using knv::test::SystemText;
 
 namespace {
 
@@ -33,20 +35,6 @@ constexpr int kDenied = EACCES;
 constexpr int kReadFault = EIO;
 constexpr int kNothingWritten = EIO;
 #endif
-
-std::string SystemText(int code) {
-#ifdef _WIN32
-    char buf[512];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             static_cast<DWORD>(code), 0, buf, sizeof buf, nullptr);
-    std::string t(buf, n);
-#else
-    std::string t = std::strerror(code);
-#endif
-    while (!t.empty() && std::strchr(" \r\n.", t.back()))
-        t.pop_back();
-    return std::to_string(code) + ":" + t;
-}
 
 // Fails the nth call of one operation on one file (named without its folder). A short transfer
 // instead lets the nth call move half of what it asks and every later call nothing.

@@ -2,6 +2,7 @@
 // KNV_FULL_DISK_FOLDER) that holds DEATHS.DTA and an older DEATHS.DTA.NEW with too little room
 // left for a new one.
 #include "UiFixture.h"
+#include "tests/unit/support/SystemText.h"
 
 #include "data/RecordFile.h"
 
@@ -13,6 +14,7 @@
 
 using namespace knv;
 using namespace knvtest;
+using knv::test::SystemText;
 
 namespace {
 
@@ -26,16 +28,6 @@ std::optional<std::string> ReadAt(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     if (!f) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-std::string SystemText(DWORD code) {
-    char buf[512];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             code, 0, buf, sizeof buf, nullptr);
-    std::string t(buf, n);
-    while (!t.empty() && std::strchr(" \r\n.", t.back()))
-        t.pop_back();
-    return std::to_string(code) + ":" + t;
 }
 
 } // namespace

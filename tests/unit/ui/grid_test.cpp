@@ -136,13 +136,10 @@ TEST_F(FormTest, GridCommitsThroughItsInputs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir d;
-        d.WriteDeaths(ThreeTexts());
-        ScriptedModal m;
-        TfrmMain f(m);
-        f.DoCreate();
-        m.folders.push_back(d.DataPath());
-        f.mniFileOpen.Click();
+        FormSetup s;
+        ScriptedModal& m = s.modal;
+        TfrmMain& f = s.form;
+        s.OpenFixture(ThreeTexts());
         ASSERT_EQ(f.RowsShown, 3);
         f.grdGrid.SetFocus();
         for (const Input& in : c.inputs)
@@ -195,13 +192,11 @@ TEST_F(FormTest, AnEditorOpenAtCloseOrOpenLeavesNothingBehind) {
                                    Rec::Source("Gamma", 2)};
     for (const Case& c : {Case{"Ctrl+W then Open", 'W', true}, Case{"Ctrl+O", 'O', false}}) {
         SCOPED_TRACE(c.name);
-        TempDir d;
-        d.WriteDeaths(recs);
-        ScriptedModal m;
-        TfrmMain f(m);
-        f.DoCreate();
-        m.folders.push_back(d.DataPath());
-        f.mniFileOpen.Click();
+        FormSetup s;
+        const TempDir& d = s.dir;
+        ScriptedModal& m = s.modal;
+        TfrmMain& f = s.form;
+        s.OpenFixture(recs);
         ASSERT_EQ(f.RowsShown, 3);
         f.grdGrid.SetFocus();
         f.grdGrid.KeyChar('n'); // row 1's editor holds "n"

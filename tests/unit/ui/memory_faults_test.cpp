@@ -2,6 +2,7 @@
 // allocation seam): the open and the commands that allocate in proportion to the data each fail
 // as a read or write failure does, with the system's own text, and leave nothing half done.
 #include "UiFixture.h"
+#include "tests/unit/support/SystemText.h"
 
 #include "data/RecordFile.h"
 #include "system/FileAccess.h"
@@ -21,25 +22,10 @@
 
 using namespace knv;
 using namespace knvtest;
+using knv::test::kOutOfMemory;
+using knv::test::SystemText;
 
 namespace {
-
-// The system's number and text for running out of memory, as the messages show them.
-std::string NoMemoryText() {
-#ifdef _WIN32
-    const int code = ERROR_NOT_ENOUGH_MEMORY;
-    char buf[512];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             static_cast<DWORD>(code), 0, buf, sizeof buf, nullptr);
-    std::string t(buf, n);
-#else
-    const int code = ENOMEM;
-    std::string t = std::strerror(code);
-#endif
-    while (!t.empty() && std::strchr(" \r\n.", t.back()))
-        t.pop_back();
-    return std::to_string(code) + ":" + t;
-}
 
 // Fails the nth allocation of one step, on whichever thread it comes; counts reads of files.
 struct TStepFault : TMemoryFaults, TFileFaults {
@@ -131,7 +117,7 @@ TEST(MemoryFaults, Open) {
         }
         if (c.fails) {
             EXPECT_EQ(s.modal.messages,
-                      (std::vector<std::string>{"Cannot read file: " + NoMemoryText() +
+                      (std::vector<std::string>{"Cannot read file: " + SystemText(kOutOfMemory) +
                                                 "\r\nDEATHS.DTA"}));
             EXPECT_EQ(s.Status(), "Open Failed.");
             ExpectNothingHeld(s);
@@ -163,7 +149,7 @@ TEST(MemoryFaults, OpenOfAFileTheProcessCannotHoldReadsNothing) {
         EXPECT_EQ(small.reads, 0);
     }
     EXPECT_EQ(s.modal.messages,
-              (std::vector<std::string>{"Cannot read file: " + NoMemoryText() + "\r\nDEATHS.DTA"}));
+              (std::vector<std::string>{"Cannot read file: " + SystemText(kOutOfMemory) + "\r\nDEATHS.DTA"}));
     EXPECT_EQ(s.Status(), "Open Failed.");
     ExpectNothingHeld(s);
 }
@@ -181,7 +167,7 @@ std::vector<Rec> Similar() {
 // Undo and Redo under a memory fault: no value changes, both stacks stay, the message says so;
 // with the memory there they run as before.
 TEST(MemoryFaults, UndoAndRedoStoreNothingWhenMemoryRunsOut) {
-    const std::string mem = NoMemoryText();
+    const std::string mem = SystemText(kOutOfMemory);
     FormSetup s;
     s.OpenFixture(Similar());
     s.form.StoreNewValue("Jones", "Smith");
@@ -223,7 +209,7 @@ TEST(MemoryFaults, UndoAndRedoStoreNothingWhenMemoryRunsOut) {
 } // namespace
 
 TEST(MemoryFaults, Commands) {
-    const std::string mem = NoMemoryText();
+    const std::string mem = SystemText(kOutOfMemory);
     const std::string newFile = std::string("\r\n") + NewDeathFileName;
     const std::string csvHeader = "Source Text,New Value\r\n";
     struct Case {
@@ -248,14 +234,7 @@ TEST(MemoryFaults, Commands) {
         s.form.mniFileExport.Click();
     };
     // A value typed into row 1 and committed with Enter.
-    auto typing = [](FormSetup& s) {
-        s.form.grdGrid.SetFocus();
-        s.form.grdGrid.MouseDown(3, 1);
-        s.form.grdGrid.KeyChar('T');
-        s.form.grdGrid.EditorTextChanged("Typed");
-        TKey enter = 13;
-        s.form.DispatchKey(enter, {});
-    };
+    auto typing = [](FormSetup& s) { s.TypeInRow(1, "Typed"); };
     auto replace = [](FormSetup& s) {
         s.modal.replaceScripts.push_back([](TReplaceModel& m) {
             m.FindWhat = "Census";

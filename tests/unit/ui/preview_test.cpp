@@ -108,10 +108,7 @@ TEST_F(FormTest, PreviewOfNothingToChangeSaysSo) {
 TEST_F(FormTest, PreviewCommitsAnOpenEditorFirst) {
     OpenFixture(Fixture());
     // Row 4 is Omega; the text stays in the open editor.
-    form.grdGrid.SetFocus();
-    form.grdGrid.MouseDown(3, 4);
-    form.grdGrid.KeyChar('O');
-    form.grdGrid.EditorTextChanged("Omega Book");
+    TypeInRow(4, "Omega Book", false);
     ASSERT_TRUE(form.grdGrid.EditorShowing());
     std::vector<Row> rows;
     modal.onPreview = [&](TPreviewModel& m) { rows = Rows(m); };

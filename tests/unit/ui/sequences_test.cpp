@@ -4,6 +4,10 @@
 // Apply Changes, whose DEATHS.DTA.NEW is compared byte for byte with a one-pass-per-value
 // rewrite of the fixture's records.
 //
+// At steps picked by the seed (apart from the commands' own random numbers, so a seed runs the
+// same commands either way) a fresh window opens the folder, restores the first window's journal
+// and must hold exactly the model's values.
+//
 // Seeds: the kept ones below always run; KNV_UI_SEQUENCES more random ones follow (80 by
 // default, a few seconds under Wine), each printed. KNV_UI_SEED=<n> runs that seed alone;
 // KNV_UI_STEPS sets the steps of a sequence (50); KNV_UI_SHOW=1 prints every step with the
@@ -11,6 +15,7 @@
 #include "UiFixture.h"
 
 #include "data/RecordFile.h"
+#include "system/FileAccess.h"
 #include "system/Memory.h"
 
 #include <algorithm>
@@ -323,7 +328,8 @@ std::string Counted(std::size_t n, const char* what) {
 
 class Sequence {
   public:
-    Sequence(unsigned seed, int steps) : seed_(seed), steps_(steps), rng_(seed) {}
+    Sequence(unsigned seed, int steps)
+        : seed_(seed), steps_(steps), rng_(seed), restarts_(seed ^ 0x9E3779B9u) {}
 
     void Run() {
         s_.OpenFixture(recs_);
@@ -351,6 +357,7 @@ class Sequence {
             EXPECT_EQ(s_.modal.questions.size(),
                       questionsBefore + static_cast<std::size_t>(e.questions));
             Verify(e);
+            if (k == steps_ || restarts_() % kRestartEvery == 0) VerifyRestart();
         }
         if (::testing::Test::HasFailure()) return;
         SCOPED_TRACE("seed " + std::to_string(seed_) + ", Apply Changes");
@@ -376,6 +383,9 @@ class Sequence {
     int steps_;
     const bool show_ = std::getenv("KNV_UI_SHOW") != nullptr;
     std::mt19937 rng_;
+    // Which steps a fresh window restores after: about one in kRestartEvery, and the last.
+    std::mt19937 restarts_;
+    static constexpr unsigned kRestartEvery = 16;
     const std::vector<Rec> recs_ = FixtureRecords();
     FormSetup s_;
     Model m_;
@@ -1024,6 +1034,45 @@ class Sequence {
                 << "journal value of " << m_.names[i];
         }
 #endif
+    }
+
+    // What a restart after a crash restores, read by a second window as the user would: the
+    // first one lets go of its journal, as a crash would, the second opens the folder, answers
+    // Yes and must hold every value the model holds; then the first takes its journal back.
+    void VerifyRestart() {
+        SCOPED_TRACE("a fresh window restores the journal");
+        TfrmMain& f = s_.form;
+        const std::string path = f.Journal.Path();
+        ASSERT_FALSE(path.empty()) << "no journal";
+        f.Journal.Release();
+        const bool anyValue =
+            std::any_of(m_.values.begin(), m_.values.end(),
+                        [](const std::string& v) { return !Trim(v).empty(); });
+        {
+            FormSetup fresh;
+            fresh.form.RecoveryFolder = f.RecoveryFolder;
+            fresh.modal.answers.push_back(TModalResult::mrYes);
+            fresh.Open(f.DataPath);
+            EXPECT_EQ(fresh.modal.questions.size(), anyValue ? 1u : 0u);
+            EXPECT_TRUE(fresh.modal.messages.empty());
+            ASSERT_EQ(fresh.form.SourceList.Count(), static_cast<int>(m_.names.size()));
+            // A restore stores the values as an import does, without blanks at their ends
+            // (which write the same records).
+            for (std::size_t i = 0; i < m_.names.size(); ++i)
+                EXPECT_EQ(Trim(fresh.form.SourceList.EntryValue(static_cast<int>(i))),
+                          Trim(m_.values[i]))
+                    << "restored value of " << m_.names[i];
+            // Dropped without closing: the journal stays as the fresh window left it.
+        }
+        TJournalOrigin origin;
+        origin.Folder = f.DataPath;
+        FileStamp(f.DataPath + DeathFileName, origin.FileSize, origin.FileTime);
+        TJournalRead found;
+        int error = 0;
+        const TRecoveryJournal::TStart start = f.Journal.Start(path, origin, found, error);
+        ASSERT_EQ(start, anyValue ? TRecoveryJournal::TStart::Found : TRecoveryJournal::TStart::Empty)
+            << error;
+        f.Journal.Keep(found.Values);
     }
 };
 
