@@ -325,7 +325,10 @@ std::size_t BlankAddressStart(std::string& s, std::size_t from, std::size_t to) 
 bool BlankSiteParts(std::string& s, std::size_t from, std::size_t to) {
     const std::size_t host = BlankAddressStart(s, from, to);
     const bool marked = host != from;
-    std::size_t hostEnd = std::min(s.find('/', host), to);
+    std::size_t hostEnd = static_cast<std::size_t>(
+        std::find(s.begin() + static_cast<std::ptrdiff_t>(host),
+                  s.begin() + static_cast<std::ptrdiff_t>(to), '/') -
+        s.begin());
     while (hostEnd > host && std::string_view(".,;:)").find(s[hostEnd - 1]) != std::string::npos)
         --hostEnd;
     const std::size_t dot = s.rfind('.', hostEnd == host ? host : hostEnd - 1);
@@ -341,11 +344,34 @@ bool BlankSiteParts(std::string& s, std::size_t from, std::size_t to) {
     return marked || ending;
 }
 
+// Whether some word of text may be a web address: one that starts "http://", "https://" or
+// "www.", or one with a dot followed by a letter (an ending). Texts with dots elsewhere ("p.12")
+// are common and are seen here at once to hold none.
+bool MayHoldAddress(std::string_view text) {
+    bool dot = false;
+    for (std::size_t k = 0; k + 1 < text.size(); ++k) {
+        if (text[k] != '.') continue;
+        dot = true;
+        if (IsAsciiLetter(text[k + 1])) return true;
+    }
+    if (!dot) return false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (k > 0 && !IsBlank(text[k - 1])) continue;
+        for (std::string_view p : {"https://", "http://", "www."}) {
+            bool starts = text.size() - k >= p.size();
+            for (std::size_t j = 0; starts && j < p.size(); ++j)
+                starts = (text[k + j] | (IsAsciiLetter(text[k + j]) ? 0x20 : 0)) == p[j];
+            if (starts) return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::string_view SiteNames(std::string_view text, std::string& scratch) {
     // Every web address has a dot: most texts are seen at once to hold none.
-    if (text.find('.') == std::string_view::npos) return text;
+    if (!MayHoldAddress(text)) return text;
     scratch.assign(text);
     bool changed = false;
     for (std::size_t at = 0; at < scratch.size();) {
@@ -362,8 +388,10 @@ std::string_view SiteNames(std::string_view text, std::string& scratch) {
 
 namespace {
 
-bool In(std::string_view set, char c) {
-    return c != 0 && set.find(c) != std::string_view::npos;
+bool In(const char* set, char c) {
+    for (; *set; ++set)
+        if (*set == c) return true;
+    return false;
 }
 
 // The code of letter c between prev and next (0 at the word's ends), by the published table:
@@ -523,11 +551,14 @@ void PhoneticCodes(const TTextFolder& folder, TTextFolder::TWords& w,
     std::vector<std::uint32_t>& ends = w.ends; // reused: the codes' ends replace the words'
     std::string& latin = w.latin;
     latin.resize(w.letters.size());
-    for (std::size_t k = 0; k < latin.size(); ++k)
+    bool foreign = false;
+    for (std::size_t k = 0; k < latin.size(); ++k) {
         latin[k] = folder.LatinOf(w.letters[k]);
+        foreign |= latin[k] == '\0';
+    }
     for (std::size_t k = 0, from = 0; k < ends.size(); ++k) {
         const std::string_view word = std::string_view(latin).substr(from, ends[k] - from);
-        if (word.find('\0') == std::string_view::npos)
+        if (!foreign || word.find('\0') == std::string_view::npos)
             AppendColognePhonetic(word, codes);
         else
             codes.append(1, 'w').append(w.letters, from, ends[k] - from);
@@ -546,7 +577,8 @@ void AppendSimilarKey(const TTextFolder& folder, std::string_view text, TSimilar
                       std::string& key) {
     folder.Split(text, w);
     if (w.ends.empty() && w.digits.empty()) return;
-    WordViews(w, views);
+    // Phonetic makes views of its own codes.
+    if (method != TSimilarMethod::Phonetic) WordViews(w, views);
     switch (method) {
     case TSimilarMethod::Fingerprint:
         AppendSortedDistinct(views, key);
