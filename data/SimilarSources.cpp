@@ -355,13 +355,15 @@ bool MayHoldAddress(std::string_view text) {
         if (IsAsciiLetter(text[k + 1])) return true;
     }
     if (!dot) return false;
+    static constexpr std::string_view starts[] = {"https://", "http://", "www."};
     for (std::size_t k = 0; k < text.size(); ++k) {
-        if (k > 0 && !IsBlank(text[k - 1])) continue;
-        for (std::string_view p : {"https://", "http://", "www."}) {
-            bool starts = text.size() - k >= p.size();
-            for (std::size_t j = 0; starts && j < p.size(); ++j)
-                starts = (text[k + j] | (IsAsciiLetter(text[k + j]) ? 0x20 : 0)) == p[j];
-            if (starts) return true;
+        const char first = static_cast<char>(text[k] | 0x20);
+        if ((first != 'h' && first != 'w') || (k > 0 && !IsBlank(text[k - 1]))) continue;
+        for (std::string_view p : starts) {
+            bool same = text.size() - k >= p.size();
+            for (std::size_t j = 0; same && j < p.size(); ++j)
+                same = (text[k + j] | (IsAsciiLetter(text[k + j]) ? 0x20 : 0)) == p[j];
+            if (same) return true;
         }
     }
     return false;
