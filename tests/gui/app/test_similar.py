@@ -60,12 +60,7 @@ class SimilarTest(test_app.ProgramTest):
         subprocess.run(["xdotool", "windowfocus", "--sync", xid], check=True)
 
     def test_merge_with_two_methods(self):
-        try:
-            self.run_steps()
-        except BaseException:
-            self.shot("failure")
-            self.report_state()
-            raise
+        self.run_scenario()
 
     def run_steps(self):
         self.app.key("ctrl+o")
