@@ -126,7 +126,7 @@ TBulkOutcome TransformValues(const TStringListEx& list, std::span<const int> ent
         } else if (trimmed.size() > NewValueLength) {
             ++outcome.TooLong;
         } else if (trimmed != set) {
-            changes.Set(i, MakeNewValue(trimmed));
+            changes.SetTyped(i, trimmed);
             ++outcome.Changed;
         }
     }

@@ -256,7 +256,7 @@ TImportResult ImportChanges(const TStringListEx& sources, const std::vector<TCha
         }
         // The row of entry i shows its name exactly as stored, so a text that differs in case
         // leaves the name as it was.
-        const bool first = changes.Find(i) == nullptr;
+        const bool first = !changes.Find(i);
         if (NewValueFor(sources, sources.EntryName(i), l.Value, changes) == TStoreResult::Stored &&
             first)
             entries.push_back(i);
@@ -273,41 +273,60 @@ TImportResult ImportChanges(const TStringListEx& sources, const std::vector<TCha
 TImportResult ImportValues(const TStringListEx& sources,
                            const std::vector<std::pair<std::string_view, std::string_view>>& values,
                            TValueChanges& changes) {
-    // The entries by name's bytes: an open table of entry numbers, at most half full.
-    std::size_t size = 64;
-    while (size < 2 * static_cast<std::size_t>(sources.Count()))
-        size *= 2;
-    const std::size_t mask = size - 1;
-    std::vector<int> slots(size, -1);
+    // The entries by name's bytes: an open table of entry numbers, at most half full, made when
+    // first needed.
+    std::vector<int> slots;
+    std::vector<std::string_view> names;
+    std::size_t mask = 0;
     const std::hash<std::string_view> hash;
-    std::vector<std::string_view> names(static_cast<std::size_t>(sources.Count()));
     auto nameOf = [&](int i) { return names[static_cast<std::size_t>(i)]; };
-    for (int i = 0; i < sources.Count(); ++i) {
-        std::string_view name, value;
-        if (!sources.EntryParts(i, name, value)) continue;
-        names[static_cast<std::size_t>(i)] = name;
-        std::size_t s = hash(name) & mask;
-        while (slots[s] >= 0 && nameOf(slots[s]) != name)
-            s = (s + 1) & mask;
-        if (slots[s] < 0) slots[s] = i;
-    }
+    auto makeIndex = [&] {
+        std::size_t size = 64;
+        while (size < 2 * static_cast<std::size_t>(sources.Count()))
+            size *= 2;
+        mask = size - 1;
+        slots.assign(size, -1);
+        names.resize(static_cast<std::size_t>(sources.Count()));
+        for (int i = 0; i < sources.Count(); ++i) {
+            std::string_view name, value;
+            if (!sources.EntryParts(i, name, value)) continue;
+            names[static_cast<std::size_t>(i)] = name;
+            std::size_t s = hash(name) & mask;
+            while (slots[s] >= 0 && nameOf(slots[s]) != name)
+                s = (s + 1) & mask;
+            if (slots[s] < 0) slots[s] = i;
+        }
+    };
     auto byBytes = [&](std::string_view text) {
+        if (slots.empty()) makeIndex();
         for (std::size_t s = hash(text) & mask;; s = (s + 1) & mask)
             if (slots[s] < 0 || nameOf(slots[s]) == text) return slots[s];
+    };
+    // Values in the list's order (as a bulk step gives them) each name the entry after the one
+    // before; the names of a loaded list are unique, so that entry is the one the index finds.
+    auto after = [&](int last, std::string_view text) {
+        std::string_view name, value;
+        const int next = last + 1;
+        return next < sources.Count() && sources.EntryParts(next, name, value) && name == text
+                   ? next
+                   : -1;
     };
     TImportResult result;
     std::vector<int> entries;
     entries.reserve(values.size());
     changes.Reserve(values.size());
+    int last = -1;
     for (const auto& [text, value] : values) {
-        int i = byBytes(text);
+        int i = after(last, text);
+        if (i < 0) i = byBytes(text);
         if (i < 0) i = sources.FindName(text);
         if (i < 0) {
             result.NotFound.emplace_back(text);
             continue;
         }
-        if (changes.Find(i) == nullptr) entries.push_back(i);
-        changes.Set(i, MakeNewValue(value));
+        last = i;
+        if (!changes.Find(i)) entries.push_back(i);
+        changes.SetTyped(i, value);
     }
     result.Imported = static_cast<int>(entries.size());
     for (const int i : entries) {

@@ -4,13 +4,26 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "data/StringListEx.h"
 
 namespace knv {
+
+constexpr std::size_t NewValueLength = 60;
+
+// What a new value may hold: at most NewValueLength characters and no control character (codes
+// 0 to 31). Empty when text is one; otherwise why not, as a change list's error tells it.
+std::string NewValueFault(std::string_view text);
+
+// The typed text padded with blanks or cut to exactly NewValueLength characters, each control
+// character made a blank: no value ever holds one.
+std::string MakeNewValue(std::string_view typed);
 
 struct TValueChange {
     int Entry = -1;
@@ -19,22 +32,40 @@ struct TValueChange {
 
 // The values one command gives, by entry, each as it is to be stored (MakeNewValue's 60
 // characters, or empty). Nothing is stored until they are handed to StoreValues or
-// TEditHistory::Store.
+// TEditHistory::Store. The values lie side by side in one block, so a command of many values
+// allocates next to nothing.
 class TValueChanges {
   public:
     // Room for this many values, made at once.
-    void Reserve(std::size_t values) { values_.reserve(values); }
+    void Reserve(std::size_t values);
     // Entry i is to hold value; a later Set of the same entry replaces the earlier one.
-    void Set(int entry, std::string value);
-    // The value given to the entry, or nullptr.
-    const std::string* Find(int entry) const;
+    void Set(int entry, std::string_view value);
+    // Set of MakeNewValue(typed), made in place.
+    void SetTyped(int entry, std::string_view typed);
+    // The value given to the entry, or none.
+    std::optional<std::string_view> Find(int entry) const;
     bool Empty() const { return values_.empty(); }
     std::size_t Size() const { return values_.size(); }
-    const std::vector<std::pair<int, std::string>>& Values() const { return values_; }
+    // The k-th entry given (in the order first given) and its value.
+    int Entry(std::size_t k) const { return values_[k].entry; }
+    std::string_view Value(std::size_t k) const {
+        return std::string_view(bytes_).substr(values_[k].at, values_[k].length);
+    }
 
   private:
-    std::vector<std::pair<int, std::string>> values_; // in the order first given
-    std::vector<int> at_;                             // by entry: its place in values_, or -1
+    struct TValue {
+        int entry;
+        std::uint32_t length;
+        std::size_t at; // in bytes_
+    };
+    // Where entry's value of `length` bytes goes, its place taken or made.
+    char* Place(int entry, std::size_t length);
+    // Whether text lies in bytes_.
+    bool Holds(std::string_view text) const;
+
+    std::vector<TValue> values_;
+    std::string bytes_;
+    std::vector<int> at_; // by entry: its place in values_, or -1
 };
 
 // Stores every value of changes in list, or none: every entry's new text is made first, then

@@ -486,24 +486,6 @@ TApplyPreview PreviewChanges(const TStringListEx& sources, const TDeathList& dea
     return preview;
 }
 
-std::string NewValueFault(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 32)
-            return "the new value holds a control character (code " +
-                   std::to_string(static_cast<unsigned char>(c)) + ")";
-    if (text.size() > NewValueLength)
-        return "the new value is longer than " + std::to_string(NewValueLength) + " characters";
-    return {};
-}
-
-std::string MakeNewValue(std::string_view typed) {
-    std::string v(NewValueLength, ' ');
-    typed.copy(v.data(), NewValueLength);
-    for (char& c : v)
-        if (static_cast<unsigned char>(c) < 32) c = ' ';
-    return v;
-}
-
 TStoreResult NewValueFor(const TStringListEx& sources, std::string_view name,
                          std::string_view typed, TValueChanges& changes) {
     // The grid passes the entry's name exactly as stored, so the untrimmed lookup is the one
@@ -512,7 +494,7 @@ TStoreResult NewValueFor(const TStringListEx& sources, std::string_view name,
     if (i < 0)
         return sources.FindName(TrimControls(name)) >= 0 ? TStoreResult::Dropped
                                                          : TStoreResult::NoEntry;
-    changes.Set(i, MakeNewValue(typed));
+    changes.SetTyped(i, typed);
     return TStoreResult::Stored;
 }
 

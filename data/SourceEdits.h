@@ -16,8 +16,6 @@
 
 namespace knv {
 
-constexpr std::size_t NewValueLength = 60;
-
 constexpr const char* LostOriginalTextMessage =
     "The Impossible has happened. Cant find Original Text to save off New Text! What did you do?";
 
@@ -27,14 +25,6 @@ enum class TStoreResult {
     NoEntry, // neither the text nor its trimmed form names an entry: the window shows
              // LostOriginalTextMessage
 };
-
-// What a new value may hold: at most NewValueLength characters and no control character (codes
-// 0 to 31). Empty when text is one; otherwise why not, as a change list's error tells it.
-std::string NewValueFault(std::string_view text);
-
-// The typed text padded with blanks or cut to exactly NewValueLength characters, each control
-// character made a blank: no value ever holds one.
-std::string MakeNewValue(std::string_view typed);
 
 // The value typing `typed` into the row of the entry named `name` (as shown in the row) gives,
 // into changes.

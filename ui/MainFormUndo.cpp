@@ -64,8 +64,8 @@ void TfrmMain::ShowValues(const TValueChanges& changes) {
     std::vector<int> entries;
     if (!WithinMemory([&] {
             entries.reserve(changes.Size());
-            for (const auto& [i, value] : changes.Values())
-                entries.push_back(i);
+            for (std::size_t k = 0; k < changes.Size(); ++k)
+                entries.push_back(changes.Entry(k));
         }))
         entries.clear();
     ShowValues(entries);

@@ -173,7 +173,7 @@ int TSimilarModel::AddMergeOf(std::size_t g, TValueChanges& changes,
         if (TrimControls(list_.EntryValue(i)) == TrimControls(wanted)) continue;
         // As the grid stores a typed value, by the entry's place rather than a lookup by name
         // (which scans the list).
-        changes.Set(i, MakeNewValue(wanted));
+        changes.SetTyped(i, wanted);
         ++filled;
     }
     return filled;

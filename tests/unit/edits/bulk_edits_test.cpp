@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <random>
 
 #include <new>
 #include <stdexcept>
@@ -308,6 +310,54 @@ TEST(EditHistory, OutOfMemoryStoresNothingAndKeepsTheHistory) {
     history.Undo(list);
     EXPECT_EQ(Values(list), (std::vector<std::string>{"", "", ""}));
     SetMemoryFaults(nullptr);
+}
+
+// The values of a command lie in one block: a later value of an entry, longer or shorter, or
+// read from the changes themselves, replaces the earlier one and keeps the entry's first place.
+// Random sequences against a plain model.
+TEST(ValueChanges, LaterValuesReplaceEarlierOnesInTheirFirstPlace) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        TValueChanges changes;
+        std::vector<int> order;
+        std::map<int, std::string> model;
+        for (int step = 0; step < 30; ++step) {
+            const int entry = static_cast<int>(random() % 8);
+            std::string text(random() % 70, 'a');
+            for (char& c : text)
+                c = static_cast<char>(random() % 4 == 0 ? random() % 32 : 'a' + random() % 26);
+            std::string expected;
+            switch (random() % 3) {
+            case 0:
+                changes.Set(entry, text);
+                expected = text;
+                break;
+            case 1:
+                changes.SetTyped(entry, text);
+                expected = MakeNewValue(text);
+                break;
+            default: { // a value the changes hold, given to another entry
+                if (order.empty()) continue;
+                const int from = order[random() % order.size()];
+                const std::string_view held = *changes.Find(from);
+                expected = model[from];
+                changes.Set(entry, held);
+            }
+            }
+            if (!model.count(entry)) order.push_back(entry);
+            model[entry] = expected;
+        }
+        ASSERT_EQ(changes.Size(), order.size());
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            EXPECT_EQ(changes.Entry(k), order[k]);
+            EXPECT_EQ(changes.Value(k), model[order[k]]);
+        }
+        for (int e = -1; e < 9; ++e)
+            EXPECT_EQ(changes.Find(e).has_value(), model.count(e) == 1) << e;
+    }
+    EXPECT_EQ(MakeNewValue("a\tb"), "a b" + std::string(57, ' '));
+    EXPECT_EQ(MakeNewValue(std::string(65, 'x')), std::string(60, 'x'));
 }
 
 TEST(BulkOutcomeText, Wording) {
