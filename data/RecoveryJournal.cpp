@@ -170,12 +170,14 @@ std::uint64_t NameHash(std::string_view name) {
 
 int TJournalValues::Find(std::string_view name, std::uint64_t hash) const {
     const std::size_t mask = slots_.size() - 1;
+    const std::uint64_t tag = hash & TagMask;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const std::uint32_t s = slots_[i];
+        const std::uint64_t s = slots_[i];
         if (s == 0) return -static_cast<int>(i) - 1;
-        const Entry& e = entries_[s - 1];
+        if ((s & TagMask) != tag) continue; // another name: its entry need not be read
+        const Entry& e = entries_[(s & ~TagMask) - 1];
         if (std::string_view(names_.data() + e.name, e.nameLength) == name)
-            return static_cast<int>(s - 1);
+            return static_cast<int>((s & ~TagMask) - 1);
     }
 }
 
@@ -189,14 +191,15 @@ void TJournalValues::Grow(std::size_t texts) {
     std::size_t size = std::max<std::size_t>(64, slots_.size() * 2);
     while (size < 2 * texts)
         size *= 2;
-    std::vector<std::uint32_t> slots(size, 0);
+    std::vector<std::uint64_t> slots(size, 0);
     const std::size_t mask = slots.size() - 1;
-    for (std::size_t k = 0; k < entries_.size(); ++k) {
-        const Entry& e = entries_[k];
+    for (const std::uint64_t s : slots_) {
+        if (s == 0) continue;
+        const Entry& e = entries_[(s & ~TagMask) - 1];
         std::size_t i = NameHash(std::string_view(names_.data() + e.name, e.nameLength)) & mask;
         while (slots[i] != 0)
             i = (i + 1) & mask;
-        slots[i] = static_cast<std::uint32_t>(k + 1);
+        slots[i] = s;
     }
     slots_.swap(slots);
 }
@@ -209,7 +212,7 @@ void TJournalValues::Put(std::string_view name, std::string_view value) {
     const std::uint64_t hash = NameHash(name);
     int at = Find(name, hash);
     if (at < 0) {
-        slots_[static_cast<std::size_t>(-at - 1)] = static_cast<std::uint32_t>(entries_.size() + 1);
+        slots_[static_cast<std::size_t>(-at - 1)] = (hash & TagMask) | (entries_.size() + 1);
         Entry& e = entries_.emplace_back();
         e.name = static_cast<std::uint32_t>(names_.size());
         e.nameLength = static_cast<std::uint16_t>(name.size());
@@ -419,6 +422,7 @@ bool TRecoveryJournal::Write(std::int64_t time, const std::vector<TJournalPair>&
                              int& error) {
     error = 0;
     if (!Active()) return true;
+    values_.Reserve(values.size());
     for (const auto& [name, value] : values)
         values_.Put(name, value);
     lastTime_ = time;

@@ -56,7 +56,10 @@ class TJournalValues {
 
     std::string names_;
     std::vector<Entry> entries_;
-    std::vector<std::uint32_t> slots_; // entry number + 1, 0 for none; a power of two long
+    // Entry number + 1 in the low half, the high half of its name's hash above; 0 for none. A
+    // power of two long.
+    static constexpr std::uint64_t TagMask = 0xFFFFFFFF00000000ull;
+    std::vector<std::uint64_t> slots_;
     std::size_t count_ = 0, bytes_ = 0;
 };
 
