@@ -37,7 +37,7 @@ $(B)/sanitize/CMakeCache.txt:
 $(B)/tsan/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(B)/tsan $(CMAKE_COMMON) -DKNV_TSAN=ON
 TSAN_TESTS := data_record_test data_list_test data_file_test data_collation_diff_test \
-	data_threads_test source_edits_test system_threads_test
+	data_threads_test source_edits_test system_threads_test similar_sources_test
 
 native: $(B)/native/CMakeCache.txt
 	cmake --build $(B)/native -j $(JOBS)

@@ -7,12 +7,15 @@
 #include "data/SimilarSources.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <numeric>
 #include <unordered_map>
 
 #include "system/Memory.h"
+#include "system/WorkThreads.h"
 
 namespace knv {
 
@@ -626,30 +629,96 @@ struct TSimilarKeys {
     }
 };
 
-// The keys of the entries; false when progress asked to stop.
+// Sorts by hash, then text. The hashes are spread evenly: counted into about one bucket a text
+// by their top bits, each bucket then holds a few, sorted in place.
+void SortByHash(std::vector<TSimilarKeys::THashed>& hashed) {
+    const int bits = std::clamp(static_cast<int>(std::bit_width(hashed.size())), 1, 22);
+    const auto bucket = [bits](const TSimilarKeys::THashed& h) {
+        return static_cast<std::size_t>(h.hash >> (64 - bits));
+    };
+    std::vector<std::uint32_t> start((std::size_t{1} << bits) + 1, 0);
+    for (const auto& h : hashed)
+        ++start[bucket(h) + 1];
+    for (std::size_t b = 1; b < start.size(); ++b)
+        start[b] += start[b - 1];
+    std::vector<TSimilarKeys::THashed> sorted(hashed.size());
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (const auto& h : hashed)
+        sorted[next[bucket(h)]++] = h;
+    const auto less = [](const TSimilarKeys::THashed& a, const TSimilarKeys::THashed& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.text < b.text;
+    };
+    for (std::size_t b = 0; b + 1 < start.size(); ++b)
+        if (start[b + 1] - start[b] > 1)
+            std::sort(sorted.begin() + start[b], sorted.begin() + start[b + 1], less);
+    hashed.swap(sorted);
+}
+
+// The keys of one piece of the entries, each ending where ends says, and their hashes.
+struct TPieceKeys {
+    std::string arena;
+    std::vector<std::uint32_t> ends;
+    std::vector<std::uint64_t> hashes;
+};
+
+// The keys of the entries; false when progress asked to stop. Pieces of the entries are keyed on
+// a few threads, each piece into a buffer of its own, and the buffers then joined in entry order.
+// Progress is told on the calling thread only.
 bool MakeKeys(const TStringListEx& list, const std::vector<int>& entries, TSimilarMethod method,
               int size, const TTextFolder& folder, const TSimilarProgress& progress,
               TSimilarKeys& keys) {
+    constexpr std::size_t Piece = 4096;
     const std::size_t n = entries.size();
+    const std::size_t pieces = (n + Piece - 1) / Piece;
+    const int share = method == TSimilarMethod::EditDistance ? 20 : 100;
+    std::vector<TPieceKeys> parts(pieces);
+    std::atomic<bool> stopped{false};
+    std::atomic<std::size_t> begun{0};
+    RunPieces(WorkThreadLimit(), pieces, [&](std::size_t p, unsigned slot) {
+        const std::size_t started = begun++;
+        if (stopped) return;
+        if (slot == 0 && progress && !progress(static_cast<int>(share * started / pieces))) {
+            stopped = true;
+            return;
+        }
+        // Made here, not shared between threads: what one thread writes is on no line of
+        // memory that another one writes.
+        TPieceKeys part;
+        TTextFolder::TWords words;
+        std::vector<std::string_view> views;
+        const std::size_t end = std::min(n, (p + 1) * Piece);
+        part.ends.reserve(end - p * Piece);
+        part.hashes.reserve(end - p * Piece);
+        for (std::size_t k = p * Piece; k < end; ++k) {
+            const TEntryParts entry(list, entries[k]);
+            const std::size_t from = part.arena.size();
+            AppendSimilarKey(folder, entry.Name(), method, size, words, views, part.arena);
+            part.ends.push_back(static_cast<std::uint32_t>(part.arena.size()));
+            part.hashes.push_back(KeyHash(std::string_view(part.arena).substr(from)));
+        }
+        parts[p] = std::move(part);
+    });
+    if (stopped) return false;
+    std::size_t bytes = 0;
+    for (const TPieceKeys& part : parts)
+        bytes += part.arena.size();
+    keys.arena.reserve(bytes);
     keys.at.assign(n + 1, 0);
     keys.hashed.reserve(n);
-    const int share = method == TSimilarMethod::EditDistance ? 20 : 100;
-    TTextFolder::TWords words;
-    std::vector<std::string_view> views;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (progress && k % 4096 == 0 && !progress(static_cast<int>(share * k / n))) return false;
-        const TEntryParts entry(list, entries[k]);
-        const std::size_t from = keys.arena.size();
-        AppendSimilarKey(folder, entry.Name(), method, size, words, views, keys.arena);
-        keys.at[k + 1] = static_cast<std::uint32_t>(keys.arena.size());
-        if (keys.arena.size() > from)
-            keys.hashed.push_back({KeyHash(std::string_view(keys.arena).substr(from)),
-                                   static_cast<std::uint32_t>(k)});
+    for (std::size_t p = 0, k = 0; p < pieces; ++p) {
+        const std::uint32_t base = static_cast<std::uint32_t>(keys.arena.size());
+        keys.arena += parts[p].arena;
+        std::uint32_t from = 0;
+        for (std::size_t j = 0; j < parts[p].ends.size(); ++j, ++k) {
+            const std::uint32_t e = parts[p].ends[j];
+            keys.at[k + 1] = base + e;
+            // A text without a key is in no class.
+            if (e > from) keys.hashed.push_back({parts[p].hashes[j], static_cast<std::uint32_t>(k)});
+            from = e;
+        }
+        std::string().swap(parts[p].arena);
     }
-    std::sort(keys.hashed.begin(), keys.hashed.end(),
-              [](const TSimilarKeys::THashed& a, const TSimilarKeys::THashed& b) {
-                  return a.hash != b.hash ? a.hash < b.hash : a.text < b.text;
-              });
+    SortByHash(keys.hashed);
     return true;
 }
 

@@ -127,6 +127,10 @@ class ProgramTest(unittest.TestCase):
             print("window enabled: %s; thread: %s; boxes: %s; program processor time: %.1f s" % (
                 s.window and s.window["enabled"], s.thread, [b["text"] for b in s.boxes],
                 self.app.cpu_seconds()), file=sys.stderr)
+            focus = s.focused()
+            print("focus: %s; grid: %s; cell editor: %s" % (
+                focus and (focus["class"], focus["hwnd"]), s.find("KnvStringGrid"),
+                s.find("Edit", parent_class="KnvStringGrid")), file=sys.stderr)
         except Exception as e:  # the report must not hide the failure itself
             print("no state to report: %s" % e, file=sys.stderr)
 
@@ -375,7 +379,7 @@ class AppTest(ProgramTest):
         self.click_row_number(1)
         self.app.type("Stale")
         knvgui.wait_for(lambda: self.status() == "55 characters remaining.", "the edit")
-        self.assertTrue(self.grid_editor()["visible"])
+        knvgui.wait_for(lambda: self.grid_editor()["visible"], "the cell editor in view")
         self.app.key("ctrl+w")
         self.wait_status("0 Sources Displayed.")
         self.assertEqual(self.snap().boxes, [])

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <vector>
@@ -456,6 +458,56 @@ TEST(SimilarKey, Byte3AndControlCharactersSeparateWords) {
     }
     EXPECT_NE(SimilarKey(folder, "ab cd", ED, 1), SimilarKey(folder, "abcd", ED, 1));
     EXPECT_EQ(SimilarKey(folder, "ab cd", NG, 1), SimilarKey(folder, "abcd", NG, 1));
+}
+
+// Many texts, keyed in pieces on several threads: the groups are those of equal keys, as one
+// text at a time keys them, in the order the groups are given (records, then first entry).
+TEST(SimilarGroups, ManyTextsGroupAsTheirKeysSay) {
+    const std::vector<std::string> words = {"census", "Census", "BIBLE", "Mueller", "Müller",
+                                            "Muller", "Köln",   "Koeln", "parish", "www.kirche.de",
+                                            "Linz",   "Lienz",  "record", "of",    "the"};
+    std::mt19937 random(5);
+    std::vector<std::pair<std::string, int>> entries;
+    std::set<std::string> seen;
+    while (entries.size() < 20000) {
+        std::string text;
+        for (int w = static_cast<int>(random() % 3) + 1; w > 0; --w)
+            text += words[random() % words.size()] + " ";
+        if (random() % 2) text += std::to_string(random() % 400);
+        if (seen.insert(text).second) entries.push_back({text, static_cast<int>(random() % 5) + 1});
+    }
+    TStringListEx list;
+    Load(list, entries);
+    std::vector<int> given = All(list);
+    std::shuffle(given.begin(), given.end(), random);
+    given.resize(given.size() * 9 / 10);
+    const TTextFolder folder(1252);
+    for (const auto& [method, size] : {std::pair{FP, 0}, {NG, 2}, {PH, 0}}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        std::vector<TSimilarGroup> groups;
+        ASSERT_TRUE(FindSimilarGroups(list, given, method, size, folder, groups));
+
+        std::map<std::string, TSimilarGroup> byKey;
+        std::vector<int> sorted = given;
+        std::sort(sorted.begin(), sorted.end());
+        for (int i : sorted) {
+            const std::string key = SimilarKey(folder, list.EntryName(i), method, size);
+            if (key.empty()) continue;
+            byKey[key].Entries.push_back(i);
+            byKey[key].Records += list.CountOf(i);
+        }
+        std::vector<TSimilarGroup> expected;
+        for (auto& [key, g] : byKey)
+            if (g.Entries.size() > 1) expected.push_back(g);
+        std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+            return a.Records != b.Records ? a.Records > b.Records : a.Entries[0] < b.Entries[0];
+        });
+        ASSERT_EQ(groups.size(), expected.size());
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            EXPECT_EQ(groups[g].Entries, expected[g].Entries) << g;
+            EXPECT_EQ(groups[g].Records, expected[g].Records) << g;
+        }
+    }
 }
 
 TEST(SimilarGroups, OnlyTheGivenEntriesAreGrouped) {
