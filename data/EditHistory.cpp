@@ -72,9 +72,12 @@ char* TValueChanges::Place(int entry, std::size_t length) {
     if (entry < 0) return nullptr;
     const auto e = static_cast<std::size_t>(entry);
     if (e >= at_.size()) at_.resize(std::max(e + 1, at_.size() * 2), -1);
+    // The room is made first: when memory runs out, the changes stay as they were.
+    if (bytes_.capacity() - bytes_.size() < length)
+        bytes_.reserve(std::max(2 * bytes_.capacity(), bytes_.size() + length));
     if (at_[e] < 0) {
-        at_[e] = static_cast<int>(values_.size());
         values_.push_back({entry, 0, bytes_.size()});
+        at_[e] = static_cast<int>(values_.size() - 1);
     }
     TValue& v = values_[static_cast<std::size_t>(at_[e])];
     // A value no longer than the one it replaces takes its place; a longer one goes at the end.
