@@ -270,61 +270,74 @@ TImportResult ImportChanges(const TStringListEx& sources, const std::vector<TCha
     return result;
 }
 
+namespace {
+
+// A list's entries by their names' bytes. Values in the list's order (as a bulk step gives them)
+// each name the entry after the one found before, so that entry is looked at first; the names of
+// a loaded list are unique, so it is the one the index would find. The index, an open table of
+// entry numbers at most half full, is made the first time that look misses.
+class TEntriesByName {
+  public:
+    explicit TEntriesByName(const TStringListEx& list) : list_(list) {}
+    // The first entry named exactly text, or -1.
+    int Find(std::string_view text) {
+        std::string_view name, value;
+        const int next = last_ + 1;
+        if (next < list_.Count() && list_.EntryParts(next, name, value) && name == text)
+            return next;
+        if (slots_.empty()) MakeIndex();
+        for (std::size_t s = hash_(text) & mask_;; s = (s + 1) & mask_)
+            if (slots_[s] < 0 || names_[static_cast<std::size_t>(slots_[s])] == text)
+                return slots_[s];
+    }
+    // The entry the last text named, however it was found.
+    void Found(int i) { last_ = i; }
+
+  private:
+    void MakeIndex() {
+        std::size_t size = 64;
+        while (size < 2 * static_cast<std::size_t>(list_.Count()))
+            size *= 2;
+        mask_ = size - 1;
+        slots_.assign(size, -1);
+        names_.resize(static_cast<std::size_t>(list_.Count()));
+        for (int i = 0; i < list_.Count(); ++i) {
+            std::string_view name, value;
+            if (!list_.EntryParts(i, name, value)) continue;
+            names_[static_cast<std::size_t>(i)] = name;
+            std::size_t s = hash_(name) & mask_;
+            while (slots_[s] >= 0 && names_[static_cast<std::size_t>(slots_[s])] != name)
+                s = (s + 1) & mask_;
+            if (slots_[s] < 0) slots_[s] = i;
+        }
+    }
+
+    const TStringListEx& list_;
+    std::hash<std::string_view> hash_;
+    std::vector<int> slots_;
+    std::vector<std::string_view> names_;
+    std::size_t mask_ = 0;
+    int last_ = -1;
+};
+
+} // namespace
+
 TImportResult ImportValues(const TStringListEx& sources,
                            const std::vector<std::pair<std::string_view, std::string_view>>& values,
                            TValueChanges& changes) {
-    // The entries by name's bytes: an open table of entry numbers, at most half full, made when
-    // first needed.
-    std::vector<int> slots;
-    std::vector<std::string_view> names;
-    std::size_t mask = 0;
-    const std::hash<std::string_view> hash;
-    auto nameOf = [&](int i) { return names[static_cast<std::size_t>(i)]; };
-    auto makeIndex = [&] {
-        std::size_t size = 64;
-        while (size < 2 * static_cast<std::size_t>(sources.Count()))
-            size *= 2;
-        mask = size - 1;
-        slots.assign(size, -1);
-        names.resize(static_cast<std::size_t>(sources.Count()));
-        for (int i = 0; i < sources.Count(); ++i) {
-            std::string_view name, value;
-            if (!sources.EntryParts(i, name, value)) continue;
-            names[static_cast<std::size_t>(i)] = name;
-            std::size_t s = hash(name) & mask;
-            while (slots[s] >= 0 && nameOf(slots[s]) != name)
-                s = (s + 1) & mask;
-            if (slots[s] < 0) slots[s] = i;
-        }
-    };
-    auto byBytes = [&](std::string_view text) {
-        if (slots.empty()) makeIndex();
-        for (std::size_t s = hash(text) & mask;; s = (s + 1) & mask)
-            if (slots[s] < 0 || nameOf(slots[s]) == text) return slots[s];
-    };
-    // Values in the list's order (as a bulk step gives them) each name the entry after the one
-    // before; the names of a loaded list are unique, so that entry is the one the index finds.
-    auto after = [&](int last, std::string_view text) {
-        std::string_view name, value;
-        const int next = last + 1;
-        return next < sources.Count() && sources.EntryParts(next, name, value) && name == text
-                   ? next
-                   : -1;
-    };
+    TEntriesByName byName(sources);
     TImportResult result;
     std::vector<int> entries;
     entries.reserve(values.size());
     changes.Reserve(values.size());
-    int last = -1;
     for (const auto& [text, value] : values) {
-        int i = after(last, text);
-        if (i < 0) i = byBytes(text);
+        int i = byName.Find(text);
         if (i < 0) i = sources.FindName(text);
         if (i < 0) {
             result.NotFound.emplace_back(text);
             continue;
         }
-        last = i;
+        byName.Found(i);
         if (!changes.Find(i)) entries.push_back(i);
         changes.SetTyped(i, value);
     }

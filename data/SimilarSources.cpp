@@ -661,6 +661,51 @@ struct TPieceKeys {
     std::vector<std::uint64_t> hashes;
 };
 
+// The keys of entries [from, to).
+TPieceKeys KeysOfPiece(const TStringListEx& list, const std::vector<int>& entries,
+                       std::size_t from, std::size_t to, TSimilarMethod method, int size,
+                       const TTextFolder& folder) {
+    // Made here, not shared between threads: what one thread writes is on no line of memory
+    // that another one writes.
+    TPieceKeys part;
+    TTextFolder::TWords words;
+    std::vector<std::string_view> views;
+    part.ends.reserve(to - from);
+    part.hashes.reserve(to - from);
+    for (std::size_t k = from; k < to; ++k) {
+        const TEntryParts entry(list, entries[k]);
+        const std::size_t start = part.arena.size();
+        AppendSimilarKey(folder, entry.Name(), method, size, words, views, part.arena);
+        part.ends.push_back(static_cast<std::uint32_t>(part.arena.size()));
+        part.hashes.push_back(KeyHash(std::string_view(part.arena).substr(start)));
+    }
+    return part;
+}
+
+// The keys of the pieces, in their order, as one; each piece's buffer is let go once copied.
+void JoinPieces(std::vector<TPieceKeys>& parts, std::size_t texts, TSimilarKeys& keys) {
+    std::size_t bytes = 0;
+    for (const TPieceKeys& part : parts)
+        bytes += part.arena.size();
+    keys.arena.reserve(bytes);
+    keys.at.assign(texts + 1, 0);
+    keys.hashed.reserve(texts);
+    std::size_t k = 0;
+    for (TPieceKeys& part : parts) {
+        const auto base = static_cast<std::uint32_t>(keys.arena.size());
+        keys.arena += part.arena;
+        std::uint32_t from = 0;
+        for (std::size_t j = 0; j < part.ends.size(); ++j, ++k) {
+            const std::uint32_t e = part.ends[j];
+            keys.at[k + 1] = base + e;
+            // A text without a key is in no class.
+            if (e > from) keys.hashed.push_back({part.hashes[j], static_cast<std::uint32_t>(k)});
+            from = e;
+        }
+        std::string().swap(part.arena);
+    }
+}
+
 // The keys of the entries; false when progress asked to stop. Pieces of the entries are keyed on
 // a few threads, each piece into a buffer of its own, and the buffers then joined in entry order.
 // Progress is told on the calling thread only.
@@ -681,43 +726,11 @@ bool MakeKeys(const TStringListEx& list, const std::vector<int>& entries, TSimil
             stopped = true;
             return;
         }
-        // Made here, not shared between threads: what one thread writes is on no line of
-        // memory that another one writes.
-        TPieceKeys part;
-        TTextFolder::TWords words;
-        std::vector<std::string_view> views;
-        const std::size_t end = std::min(n, (p + 1) * Piece);
-        part.ends.reserve(end - p * Piece);
-        part.hashes.reserve(end - p * Piece);
-        for (std::size_t k = p * Piece; k < end; ++k) {
-            const TEntryParts entry(list, entries[k]);
-            const std::size_t from = part.arena.size();
-            AppendSimilarKey(folder, entry.Name(), method, size, words, views, part.arena);
-            part.ends.push_back(static_cast<std::uint32_t>(part.arena.size()));
-            part.hashes.push_back(KeyHash(std::string_view(part.arena).substr(from)));
-        }
-        parts[p] = std::move(part);
+        parts[p] = KeysOfPiece(list, entries, p * Piece, std::min(n, (p + 1) * Piece), method,
+                               size, folder);
     });
     if (stopped) return false;
-    std::size_t bytes = 0;
-    for (const TPieceKeys& part : parts)
-        bytes += part.arena.size();
-    keys.arena.reserve(bytes);
-    keys.at.assign(n + 1, 0);
-    keys.hashed.reserve(n);
-    for (std::size_t p = 0, k = 0; p < pieces; ++p) {
-        const std::uint32_t base = static_cast<std::uint32_t>(keys.arena.size());
-        keys.arena += parts[p].arena;
-        std::uint32_t from = 0;
-        for (std::size_t j = 0; j < parts[p].ends.size(); ++j, ++k) {
-            const std::uint32_t e = parts[p].ends[j];
-            keys.at[k + 1] = base + e;
-            // A text without a key is in no class.
-            if (e > from) keys.hashed.push_back({parts[p].hashes[j], static_cast<std::uint32_t>(k)});
-            from = e;
-        }
-        std::string().swap(parts[p].arena);
-    }
+    JoinPieces(parts, n, keys);
     SortByHash(keys.hashed);
     return true;
 }
