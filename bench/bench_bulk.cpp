@@ -36,18 +36,11 @@ std::string FolderText() {
     return Folder().string() + "/";
 }
 
-TStringListEx LoadingList() {
-    TStringListEx list;
-    list.SetDuplicates(TDuplicates::dupIgnore);
-    list.SetSorted(true);
-    return list;
-}
-
 void BM_Load(benchmark::State& state) {
     const std::string folder = FolderText();
     for (auto _ : state) {
         TDeathList deaths;
-        TStringListEx sources = LoadingList();
+        TStringListEx sources;
         TFileResult r = ReadDeathFile(folder, deaths, sources);
         if (r.Aborted()) state.SkipWithError(r.Message.c_str());
         benchmark::DoNotOptimize(sources.Count());
@@ -61,11 +54,10 @@ void BM_Load(benchmark::State& state) {
 // The loaded list as the window holds it, and every entry shown.
 struct TLoaded {
     TDeathList deaths;
-    TStringListEx sources = LoadingList();
+    TStringListEx sources;
     std::vector<int> rows;
     TLoaded() {
         ReadDeathFile(FolderText(), deaths, sources);
-        sources.SetSorted(false);
         for (int i = 0; i < sources.Count(); ++i)
             rows.push_back(i);
     }

@@ -46,10 +46,7 @@ std::string JournalPath() {
 }
 
 void Load(TDeathList& deaths, TStringListEx& sources) {
-    sources.SetDuplicates(TDuplicates::dupIgnore);
-    sources.SetSorted(true);
     ReadDeathFile(DataFolder(), deaths, sources);
-    sources.SetSorted(false);
 }
 
 // The step a bulk edit of every text keeps: each entry's value, as the history holds it.

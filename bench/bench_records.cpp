@@ -40,18 +40,11 @@ void RemoveFolders() {
     fs::remove_all(fs::temp_directory_path() / ("knv-bench-" + std::to_string(getpid())));
 }
 
-TStringListEx LoadingList() {
-    TStringListEx list;
-    list.SetDuplicates(TDuplicates::dupIgnore);
-    list.SetSorted(true);
-    return list;
-}
-
 void BM_Load(benchmark::State& state) {
     const std::string folder = FolderFor(state.range(0));
     for (auto _ : state) {
         TDeathList deaths;
-        TStringListEx sources = LoadingList();
+        TStringListEx sources;
         TFileResult r = ReadDeathFile(folder, deaths, sources);
         if (r.Aborted()) state.SkipWithError(r.Message.c_str());
         benchmark::DoNotOptimize(sources.Count());
@@ -103,7 +96,7 @@ void BM_LoadFloorStreaming(benchmark::State& state) {
 void BM_Save(benchmark::State& state) {
     const std::string folder = FolderFor(state.range(0));
     TDeathList deaths;
-    TStringListEx sources = LoadingList();
+    TStringListEx sources;
     ReadDeathFile(folder, deaths, sources);
     for (auto _ : state) {
         TFileResult r = WriteDeathFile(folder, deaths);
@@ -136,7 +129,7 @@ double ThreadSeconds() {
 void BM_SaveVsFloor(benchmark::State& state) {
     const std::string folder = FolderFor(state.range(0));
     TDeathList deaths;
-    TStringListEx sources = LoadingList();
+    TStringListEx sources;
     ReadDeathFile(folder, deaths, sources);
     std::string bytes = gen::GenerateDeathFile({state.range(0), state.range(0) / 10, 42, 0});
     const std::string path = folder + "ONEWRITE.NEW";
@@ -182,7 +175,7 @@ long ResidentKb(const char* field) {
 // Run in a fresh process: load the file and print the resident memory in kB.
 int MeasureMemory(const std::string& folder) {
     TDeathList deaths;
-    TStringListEx sources = LoadingList();
+    TStringListEx sources;
     if (ReadDeathFile(folder, deaths, sources).Aborted()) return 1;
     std::printf("%ld %ld\n", ResidentKb("VmRSS:"), ResidentKb("VmHWM:"));
     return 0;

@@ -32,21 +32,13 @@ const std::string& Folder() {
     return folder;
 }
 
-TStringListEx LoadingList() {
-    TStringListEx list;
-    list.SetDuplicates(TDuplicates::dupIgnore);
-    list.SetSorted(true);
-    return list;
-}
-
 // The list as the window has it after opening the file.
 struct TLoaded {
     TDeathList deaths;
-    TStringListEx sources = LoadingList();
+    TStringListEx sources;
     std::vector<int> entries;
     TLoaded() {
         ReadDeathFile(Folder(), deaths, sources);
-        sources.SetSorted(false);
         entries.resize(static_cast<std::size_t>(sources.Count()));
         std::iota(entries.begin(), entries.end(), 0);
     }
@@ -60,7 +52,7 @@ const TLoaded& Loaded() {
 void BM_Load(benchmark::State& state) {
     for (auto _ : state) {
         TDeathList deaths;
-        TStringListEx sources = LoadingList();
+        TStringListEx sources;
         TFileResult r = ReadDeathFile(Folder(), deaths, sources);
         if (r.Aborted()) state.SkipWithError(r.Message.c_str());
         benchmark::DoNotOptimize(sources.Count());

@@ -28,8 +28,6 @@ int main(int argc, char** argv) {
     for (int k = 0; k < loads; ++k) {
         knv::TDeathList deaths;
         knv::TStringListEx sources;
-        sources.SetDuplicates(knv::TDuplicates::dupIgnore);
-        sources.SetSorted(true);
         const auto start = std::chrono::steady_clock::now();
         knv::TFileResult r = knv::ReadDeathFile(folder, deaths, sources);
         const double ms =

@@ -22,7 +22,7 @@ struct TTextTable final : TTextSource {
     const std::vector<std::string>& texts;
 };
 
-// The list as the window sets it up for a load.
+// A sorted list that counts repeats, as a load fills it.
 inline TStringListEx LoadingList(bool matchCase = false) {
     TStringListEx list;
     list.SetDuplicates(TDuplicates::dupIgnore);
