@@ -110,7 +110,10 @@ class ProgramTest(unittest.TestCase):
         return self.app.snapshot()
 
     def status(self, snap=None):
-        return (snap or self.snap()).find("msctls_statusbar32")["text"]
+        """The status line's text; None from a probe that did not reach the status bar (the
+        probe runs while the program works), so that a wait probes again."""
+        bar = (snap or self.snap()).find("msctls_statusbar32")
+        return bar and bar["text"]
 
     def wait_status(self, text):
         knvgui.wait_for(lambda: self.status() == text, "the status '%s'" % text)
