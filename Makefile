@@ -59,7 +59,8 @@ test-native: native
 # real input or move the focus would otherwise take the foreground from each other. One Wine
 # server serves the whole run (tools/wine-session).
 test-win64: win64
-	cd $(B)/win64 && $(XVFB) $(CURDIR)/tools/wine-session ctest --output-on-failure --no-tests=error -LE i686
+	cd $(B)/win64 && $(XVFB) $(CURDIR)/tools/wine-session \
+	  ctest --output-on-failure --no-tests=error -LE i686
 
 # The 32-bit release: a 32-bit GUI executable that needs no DLL beyond the system's, and the
 # real-program GUI scenarios run against it: every one where the kernel runs 32-bit programs

@@ -305,17 +305,20 @@ bool IsAsciiLetter(char c) {
 }
 
 // s[from, to) starts with the small letters and signs of p, in either case.
-bool StartsWith(const std::string& s, std::size_t from, std::size_t to, std::string_view p) {
+bool StartsWith(std::string_view s, std::size_t from, std::size_t to, std::string_view p) {
     if (to - from < p.size()) return false;
     for (std::size_t k = 0; k < p.size(); ++k)
         if ((s[from + k] | (IsAsciiLetter(s[from + k]) ? 0x20 : 0)) != p[k]) return false;
     return true;
 }
 
+// What a web address starts with, in the order they are taken off.
+constexpr std::string_view AddressStarts[] = {"https://", "http://", "www."};
+
 // Blanks what "http://", "https://" and "www." at the start of s[from, to) are, and returns where
 // the rest starts.
 std::size_t BlankAddressStart(std::string& s, std::size_t from, std::size_t to) {
-    for (std::string_view p : {"https://", "http://", "www."}) {
+    for (std::string_view p : AddressStarts) {
         if (!StartsWith(s, from, to, p)) continue;
         std::fill_n(s.begin() + static_cast<std::ptrdiff_t>(from), p.size(), ' ');
         from += p.size();
@@ -358,16 +361,11 @@ bool MayHoldAddress(std::string_view text) {
         if (IsAsciiLetter(text[k + 1])) return true;
     }
     if (!dot) return false;
-    static constexpr std::string_view starts[] = {"https://", "http://", "www."};
     for (std::size_t k = 0; k < text.size(); ++k) {
         const char first = static_cast<char>(text[k] | 0x20);
         if ((first != 'h' && first != 'w') || (k > 0 && !IsBlank(text[k - 1]))) continue;
-        for (std::string_view p : starts) {
-            bool same = text.size() - k >= p.size();
-            for (std::size_t j = 0; same && j < p.size(); ++j)
-                same = (text[k + j] | (IsAsciiLetter(text[k + j]) ? 0x20 : 0)) == p[j];
-            if (same) return true;
-        }
+        for (std::string_view p : AddressStarts)
+            if (StartsWith(text, k, text.size(), p)) return true;
     }
     return false;
 }
