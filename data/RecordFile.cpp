@@ -41,7 +41,8 @@ TFileResult ReadFailure(int code, const std::string& why) {
 
 // Opens the file and counts its records, refusing a file that this process clearly cannot hold
 // before a byte is read, and, past that, more records than the list numbers.
-TFileResult OpenRecords(const std::string& path, TFileHandle& file, std::int64_t& records) {
+TFileResult OpenRecords(const std::string& path, TFileHandle& file, std::int64_t& records,
+                        int& tail) {
     if (!FileExists(path)) return TFileResult{TFileResult::Missing, {}, 0};
     if (!file.OpenExisting(path)) {
         int code = file.LastError();
@@ -53,6 +54,7 @@ TFileResult OpenRecords(const std::string& path, TFileHandle& file, std::int64_t
     if (!LoadFits(size, MemoryRoom()))
         return ReadFailure(NotEnoughMemoryError(), NotEnoughMemoryText());
     records = size / static_cast<std::int64_t>(DeathRecordSize);
+    tail = static_cast<int>(size % static_cast<std::int64_t>(DeathRecordSize));
     if (records > std::int64_t{0x7FFFFFFF})
         return ReadFailure(0, "the file holds too many records");
     return {};
@@ -77,7 +79,8 @@ void HandOverGroups(TExactTexts& texts, std::vector<std::uint32_t>& numbers, TDe
 TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringListEx& sources) {
     TFileHandle file;
     std::int64_t records = 0;
-    const TFileResult opened = OpenRecords(folder + DeathFileName, file, records);
+    int tail = 0;
+    const TFileResult opened = OpenRecords(folder + DeathFileName, file, records, tail);
     if (opened.status != TFileResult::Ok) return opened;
     auto readFailure = [&](int code, const std::string& why) {
         file.Close();
@@ -120,10 +123,26 @@ TFileResult ReadRecords(const std::string& folder, TDeathList& deaths, TStringLi
     }
     if (!file.Close()) return ReadFailure(file.LastError(), ErrorNumberText(file.LastError()));
     HandOverGroups(texts, numbers, deaths, sources);
-    return {};
+    TFileResult done;
+    done.TailBytes = tail;
+    return done;
+}
+
+// Temporary files of saves that a crash ended: the ones no running save holds.
+void RemoveLeftTemps(const std::string& folder) {
+    for (const std::string& name : FilesNamed(folder, NewDeathFileName, ".tmp")) {
+        TFileHandle held;
+        if (!held.OpenExistingAlone(folder + name)) continue;
+        held.Close();
+        DeleteFileAt(folder + name);
+    }
 }
 
 } // namespace
+
+std::string NewDeathTempName() {
+    return std::string(NewDeathFileName) + "." + std::to_string(ProcessNumber()) + ".tmp";
+}
 
 TFileResult ReadDeathFile(const std::string& folder, TDeathList& deaths, TStringListEx& sources) {
     deaths.Clear();
@@ -167,7 +186,7 @@ bool LoadFits(std::int64_t fileSize, const TMemoryRoom& room) {
 }
 
 TFileResult WriteDeathFile(const std::string& folder, const TDeathList& deaths) {
-    TWholeFileWriter out(folder + NewDeathFileName, folder + NewDeathTempName);
+    TWholeFileWriter out(folder + NewDeathFileName, folder + NewDeathTempName());
     auto failure = [&](TFileResult::Status status, TFileStep step) {
         return Failure(status, out.LastError(), step, ErrorNumberText(out.LastError()),
                        NewDeathFileName);
@@ -199,6 +218,7 @@ TFileResult WriteDeathFile(const std::string& folder, const TDeathList& deaths) 
         done += n;
     }
     if (!out.Commit()) return failure(TFileResult::IoError, TFileStep::Write);
+    RemoveLeftTemps(folder);
     return {};
 }
 

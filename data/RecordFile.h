@@ -13,10 +13,12 @@ namespace knv {
 
 constexpr const char* DeathFileName = "DEATHS.DTA";
 constexpr const char* NewDeathFileName = "DEATHS.DTA.NEW";
-// Where a save writes before it renames the file to DEATHS.DTA.NEW. It ends in .tmp, so that
-// neither its name nor its short 8.3 alias ends in .DTA or .NEW; a copy left by a crash is
-// emptied by the next save.
-constexpr const char* NewDeathTempName = "DEATHS.DTA.NEW.tmp";
+// Where a save of this process writes before it renames the file to DEATHS.DTA.NEW:
+// DEATHS.DTA.NEW.<process number>.tmp, held by the save alone, so that two windows saving at once
+// never share it. It ends in .tmp, so that neither its name nor its short 8.3 alias ends in .DTA
+// or .NEW. Copies left by a crash (any DEATHS.DTA.NEW*.tmp no one holds) go with the next
+// successful save.
+std::string NewDeathTempName();
 
 struct TFileResult {
     // Missing: no such file (or a folder of that name), nothing to show.
@@ -24,6 +26,8 @@ struct TFileResult {
     enum Status { Ok, Missing, OpenFailed, IoError } status = Ok;
     std::string Message; // what the caller shows; empty for Ok and Missing
     int ErrorCode = 0;   // the system's error number, when there is one
+    // A load's bytes after the last whole record, which are not read (nor written back).
+    int TailBytes = 0;
     bool Aborted() const { return status != Ok; }
 };
 

@@ -6,11 +6,23 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace knv {
 
 // Every call below that reaches the system, so that a test can make any of them fail.
-enum class TFileOp { OpenExisting, Create, Read, Write, Size, Position, Flush, Close, Replace };
+enum class TFileOp {
+    OpenExisting,
+    Create,
+    Read,
+    Write,
+    Size,
+    Position,
+    Flush,
+    Close,
+    Replace,
+    Backup, // ReplaceKeepingBackup: asked first (whole step) and once the old file is kept
+};
 
 // The test seam of file access: when installed, it is asked before each system call. A non-zero
 // answer fails the call with that system error number. For Read and Write it may also lower n,
@@ -43,6 +55,12 @@ class TFileHandle {
     // Opens the file, creating it if there is none, read and write access, for this handle
     // alone: while it is open no other open of the file succeeds (IsSharingError).
     bool OpenAlone(const std::string& path);
+    // Creates the file or empties an existing one, for this handle alone: a file another handle
+    // has open is refused (IsSharingError) before a byte of it changes.
+    bool CreateAlone(const std::string& path);
+    // An existing file, read access, for this handle alone: fails (IsSharingError) while any
+    // other handle has it open, however that one shares it.
+    bool OpenExistingAlone(const std::string& path);
     bool IsOpen() const;
 
     // Reads up to n bytes; got < n only at the end of the file.
@@ -77,6 +95,16 @@ bool DeleteFileAt(const std::string& path);
 // Renames from to to in one step, replacing an existing file to, and returns only once the
 // change is on the disk where the system allows; error is the system error number on failure.
 bool ReplaceFileWith(const std::string& from, const std::string& to, int& error);
+// Puts replacement in the place of file in one step, keeping the old file, every byte of it,
+// under the name backup (which must not exist). A failure at any point leaves file as it was
+// (and replacement with it); error is the system error number.
+bool ReplaceKeepingBackup(const std::string& replacement, const std::string& file,
+                          const std::string& backup, int& error);
+// The names of the files in folder whose names begin with prefix and end with suffix.
+std::vector<std::string> FilesNamed(const std::string& folder, std::string_view prefix,
+                                    std::string_view suffix);
+// This process's number, for names of files that are this window's alone.
+unsigned long ProcessNumber();
 // True for the error number of an open that found no file of that name in an existing folder.
 bool IsFileNotFoundError(int code);
 // True for the error number of an open refused because another holds the file alone.

@@ -19,7 +19,7 @@ bool TWholeFileWriter::CanReplace() {
 }
 
 bool TWholeFileWriter::Create() {
-    if (!file_.Create(temp_)) {
+    if (!file_.CreateAlone(temp_)) {
         error_ = file_.LastError();
         return false;
     }

@@ -22,7 +22,8 @@ class TWholeFileWriter {
     // program holds) is refused before anything is written, with the error its create would
     // give; a missing one is fine.
     bool CanReplace();
-    // Creates the temporary file (or empties an old one of that name).
+    // Creates the temporary file (or empties an old one of that name) for this writer alone: a
+    // temporary file another writer still has open is refused, never emptied or mixed into.
     bool Create();
     bool Write(const void* data, std::size_t n);
     // Flushes and closes the temporary file and renames it over the file.

@@ -1,4 +1,5 @@
 // File access on POSIX systems. There are no share modes: every open is shared.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -54,6 +55,33 @@ bool TFileHandle::OpenAlone(const std::string& path) {
     if ((error_ = Fault(TFileOp::Create, path)) != 0) return false;
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     // Without share modes, an exclusive lock that every such open takes stands in for them.
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        error_ = errno;
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    error_ = fd_ < 0 ? errno : 0;
+    return fd_ >= 0;
+}
+
+bool TFileHandle::CreateAlone(const std::string& path) {
+    if (!OpenAlone(path)) return false;
+    // Emptied only once it is this handle's alone.
+    struct stat st;
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd_, 0) != 0) {
+        error_ = errno;
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool TFileHandle::OpenExistingAlone(const std::string& path) {
+    Close();
+    path_ = path;
+    if ((error_ = Fault(TFileOp::OpenExisting, path)) != 0) return false;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         error_ = errno;
         ::close(fd_);
@@ -182,6 +210,42 @@ bool FileExists(const std::string& path) {
 
 bool DeleteFileAt(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
+}
+
+bool ReplaceKeepingBackup(const std::string& replacement, const std::string& file,
+                          const std::string& backup, int& error) {
+    if ((error = Fault(TFileOp::Backup, file)) != 0) return false;
+    // A second name for the old file first, then the new one takes the file's name in one step.
+    if (::link(file.c_str(), backup.c_str()) != 0) {
+        error = errno;
+        return false;
+    }
+    error = Fault(TFileOp::Backup, backup);
+    if (error == 0 && ::rename(replacement.c_str(), file.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(backup.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> FilesNamed(const std::string& folder, std::string_view prefix,
+                                    std::string_view suffix) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return names;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) &&
+            name.ends_with(suffix) && FileExists(folder + std::string(name)))
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+unsigned long ProcessNumber() {
+    return static_cast<unsigned long>(::getpid());
 }
 
 bool ReplaceFileWith(const std::string& from, const std::string& to, int& error) {

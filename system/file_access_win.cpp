@@ -62,6 +62,27 @@ bool TFileHandle::OpenAlone(const std::string& path) {
     return IsOpen();
 }
 
+bool TFileHandle::CreateAlone(const std::string& path) {
+    Close();
+    path_ = path;
+    if ((error_ = Fault(TFileOp::Create, path)) != 0) return false;
+    // The share check comes before the file is emptied.
+    handle_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
+    return IsOpen();
+}
+
+bool TFileHandle::OpenExistingAlone(const std::string& path) {
+    Close();
+    path_ = path;
+    if ((error_ = Fault(TFileOp::OpenExisting, path)) != 0) return false;
+    handle_ = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
+    return IsOpen();
+}
+
 bool TFileHandle::IsOpen() const {
     return H(handle_) != INVALID_HANDLE_VALUE;
 }
@@ -180,6 +201,45 @@ bool FileExists(const std::string& path) {
 
 bool DeleteFileAt(const std::string& path) {
     return DeleteFileA(path.c_str()) != 0;
+}
+
+bool ReplaceKeepingBackup(const std::string& replacement, const std::string& file,
+                          const std::string& backup, int& error) {
+    if ((error = Fault(TFileOp::Backup, file)) != 0) return false;
+    if (ReplaceFileA(file.c_str(), replacement.c_str(), backup.c_str(), REPLACEFILE_WRITE_THROUGH,
+                     nullptr, nullptr)) {
+        error = 0;
+        return true;
+    }
+    error = static_cast<int>(GetLastError());
+    // The old file may already have its backup name while the new one could not take its place:
+    // it goes back.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 && !FileExists(file))
+        MoveFileExA(backup.c_str(), file.c_str(), MOVEFILE_WRITE_THROUGH);
+    return false;
+}
+
+std::vector<std::string> FilesNamed(const std::string& folder, std::string_view prefix,
+                                    std::string_view suffix) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    const std::string pattern = folder + std::string(prefix) + "*" + std::string(suffix);
+    HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string_view name = found.cFileName;
+        // The pattern also meets short 8.3 aliases: the long name is checked again.
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) &&
+            name.ends_with(suffix))
+            names.emplace_back(name);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    return names;
+}
+
+unsigned long ProcessNumber() {
+    return GetCurrentProcessId();
 }
 
 bool ReplaceFileWith(const std::string& from, const std::string& to, int& error) {

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(saved.size() == records * DeathRecordSize &&
                 std::memcmp(saved.data(), data, saved.size()) == 0,
             "the saved file holds the whole records as read");
-    Require(!fs::exists(dir + NewDeathTempName), "no temporary file is left");
+    Require(!fs::exists(dir + NewDeathTempName()), "no temporary file is left");
 
     fs::rename(dir + NewDeathFileName, dir + DeathFileName);
     TDeathList again;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,10 +24,11 @@
 
 #include "DeathFileGen.h"
 #include "LoadPaths.h"
-#include "tests/unit/support/SystemText.h"
 #include "data/ExactTexts.h"
 #include "data/RecordFile.h"
 #include "system/FileAccess.h"
+#include "system/WholeFile.h"
+#include "tests/unit/support/SystemText.h"
 
 namespace knv {
 namespace {
@@ -273,8 +275,8 @@ TEST(RecordFile, LoadOfAFileThatCannotBeOpenedShowsTheSystemError) {
     TFileResult r = ReadDeathFile(dir.Folder(), deaths, sources);
     EXPECT_EQ(r.status, TFileResult::OpenFailed);
     EXPECT_EQ(r.ErrorCode, blocker.expected_);
-    EXPECT_EQ(r.Message, "Cannot open file for Input: " + SystemText(blocker.expected_) +
-                             "\r\nDEATHS.DTA");
+    EXPECT_EQ(r.Message,
+              "Cannot open file for Input: " + SystemText(blocker.expected_) + "\r\nDEATHS.DTA");
     EXPECT_EQ(deaths.Count(), 0);
     EXPECT_EQ(sources.Count(), 0);
 }
@@ -329,16 +331,51 @@ TEST(RecordFile, SaveWritesATemporaryFileAndRenamesIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TTempFolder dir;
-        if (c.leftover) WriteBytes(dir / NewDeathTempName, std::string(1000, *c.leftover));
+        if (c.leftover)
+            WriteBytes(dir / NewDeathTempName().c_str(), std::string(1000, *c.leftover));
         if (c.previous) WriteBytes(dir / "DEATHS.DTA.NEW", c.previous);
         ASSERT_EQ(WriteDeathFile(dir.Folder(), deaths).status, TFileResult::Ok);
         EXPECT_EQ(ReadBytes(dir / "DEATHS.DTA.NEW"), expected);
-        EXPECT_FALSE(fs::exists(dir / NewDeathTempName));
+        EXPECT_FALSE(fs::exists(dir / NewDeathTempName().c_str()));
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir / "."))
             names.push_back(e.path().filename().string());
         EXPECT_EQ(names, std::vector<std::string>{"DEATHS.DTA.NEW"});
     }
+}
+
+// Temporary files that crashed saves left go with the next save; one that a running save holds
+// stays, and a second save into the same temporary file is refused rather than mixed into it.
+TEST(RecordFile, SaveTemporaryFilesAreEachSavesAlone) {
+    TDeathList deaths;
+    deaths.Add(TKNVDeath{});
+    TTempFolder dir;
+    const std::string folder = dir.Folder();
+    WriteBytes(dir / "DEATHS.DTA.NEW.tmp", "left by an older version");
+    WriteBytes(dir / "DEATHS.DTA.NEW.4242.tmp", "left by a crash");
+    WriteBytes(dir / "DEATHS.DTA.NEW.4343.tmp", "a save going on");
+    WriteBytes(dir / "DEATHS.DTA.tmp", "not a save's");
+    {
+        TFileHandle running;
+        ASSERT_TRUE(running.OpenAlone(folder + "DEATHS.DTA.NEW.4343.tmp"));
+        ASSERT_EQ(WriteDeathFile(folder, deaths).status, TFileResult::Ok);
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir / "."))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DEATHS.DTA.NEW", "DEATHS.DTA.NEW.4343.tmp",
+                                               "DEATHS.DTA.tmp"}));
+
+    const std::string temp = folder + NewDeathTempName();
+    TWholeFileWriter first(folder + "DEATHS.DTA.NEW", temp);
+    ASSERT_TRUE(first.Create());
+    ASSERT_TRUE(first.Write("first", 5));
+    TWholeFileWriter second(folder + "DEATHS.DTA.NEW", temp);
+    EXPECT_FALSE(second.Create());
+    EXPECT_TRUE(IsSharingError(second.LastError())) << second.LastError();
+    ASSERT_TRUE(first.Commit());
+    EXPECT_EQ(ReadBytes(dir / "DEATHS.DTA.NEW"), "first");
 }
 
 // Fails the nth read of DEATHS.DTA with an error, or (code 0) lets it move half of what it asks
@@ -406,15 +443,14 @@ TEST(RecordFile, FailedWriteRemovesThePartialFileAndKeepsThePreviousOne) {
     TTempFolder dir;
     WriteBytes(dir / "DEATHS.DTA.NEW", "previous");
     // Every write to the temporary file fails as on a full disk.
-    fs::create_symlink("/dev/full", dir / NewDeathTempName);
+    fs::create_symlink("/dev/full", dir / NewDeathTempName().c_str());
     TDeathList deaths;
     for (int i = 0; i < 20000; ++i)
         deaths.Add(TKNVDeath{});
     TFileResult r = WriteDeathFile(dir.Folder(), deaths);
     EXPECT_EQ(r.status, TFileResult::IoError);
-    EXPECT_EQ(r.Message, "Cannot write file: " + SystemText(ENOSPC) +
-                             "\r\nDEATHS.DTA.NEW");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / NewDeathTempName)));
+    EXPECT_EQ(r.Message, "Cannot write file: " + SystemText(ENOSPC) + "\r\nDEATHS.DTA.NEW");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / NewDeathTempName().c_str())));
     EXPECT_EQ(ReadBytes(dir / "DEATHS.DTA.NEW"), "previous");
 }
 #endif

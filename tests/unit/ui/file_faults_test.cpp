@@ -85,7 +85,7 @@ const char* const kOlder = "an older DEATHS.DTA.NEW, shorter than the new one";
 
 TEST(FileFaults, ApplyChanges) {
     const char* const kNew = NewDeathFileName;
-    const char* const kTemp = NewDeathTempName;
+    const std::string kTemp = NewDeathTempName();
     const std::string output = "Cannot open file for Output: ";
     const std::string write = "Cannot write file: ";
     struct Case {
@@ -100,18 +100,20 @@ TEST(FileFaults, ApplyChanges) {
     const Case cases[] = {
         {"the older DEATHS.DTA.NEW cannot be opened", TFileOp::OpenExisting, kNew, 1, kHeld,
          output + SystemText(kHeld), "Saving..."},
-        {"create", TFileOp::Create, kTemp, 1, kDenied, output + SystemText(kDenied), "Saving..."},
-        {"first block write", TFileOp::Write, kTemp, 1, kDiskFull, write + SystemText(kDiskFull),
+        {"create", TFileOp::Create, kTemp.c_str(), 1, kDenied, output + SystemText(kDenied),
+         "Saving..."},
+        {"first block write", TFileOp::Write, kTemp.c_str(), 1, kDiskFull,
+         write + SystemText(kDiskFull), "Save Failed."},
+        {"second block write", TFileOp::Write, kTemp.c_str(), 2, kNetLost,
+         write + SystemText(kNetLost), "Save Failed."},
+        {"last block write", TFileOp::Write, kTemp.c_str(), 3, kDiskFull,
+         write + SystemText(kDiskFull), "Save Failed."},
+        {"short write", TFileOp::Write, kTemp.c_str(), 2, 0, write + SystemText(kNothingWritten),
          "Save Failed."},
-        {"second block write", TFileOp::Write, kTemp, 2, kNetLost, write + SystemText(kNetLost),
+        {"flush", TFileOp::Flush, kTemp.c_str(), 1, kDiskFull, write + SystemText(kDiskFull),
          "Save Failed."},
-        {"last block write", TFileOp::Write, kTemp, 3, kDiskFull, write + SystemText(kDiskFull),
+        {"close", TFileOp::Close, kTemp.c_str(), 1, kNetLost, write + SystemText(kNetLost),
          "Save Failed."},
-        {"short write", TFileOp::Write, kTemp, 2, 0, write + SystemText(kNothingWritten),
-         "Save Failed."},
-        {"flush", TFileOp::Flush, kTemp, 1, kDiskFull, write + SystemText(kDiskFull),
-         "Save Failed."},
-        {"close", TFileOp::Close, kTemp, 1, kNetLost, write + SystemText(kNetLost), "Save Failed."},
         {"rename", TFileOp::Replace, kNew, 1, kDenied, write + SystemText(kDenied), "Save Failed."},
     };
     const std::vector<Rec> recs = ThreeBlocks();
@@ -122,6 +124,7 @@ TEST(FileFaults, ApplyChanges) {
         s.OpenFixture(recs);
         ASSERT_EQ(s.form.RowsShown, 4);
         s.dir.WriteFile(kNew, kOlder);
+        s.dir.AgeAgainstDeaths(kNew, -60);
         s.form.StoreNewValue("Bible", "Holy Bible");
         TOneFault fault(c.op, c.file, c.nth, c.code);
         {
@@ -185,7 +188,7 @@ TEST(FileFaults, Open) {
         s.ExpectNoData();
         EXPECT_EQ(s.dir.ReadFile(kIn), input);
         EXPECT_EQ(s.dir.ReadFile(NewDeathFileName), kOlder);
-        EXPECT_FALSE(s.dir.ReadFile(NewDeathTempName).has_value());
+        EXPECT_FALSE(s.dir.ReadFile(NewDeathTempName()).has_value());
         // The same folder opens once the fault is gone.
         s.Open(s.dir.DataPath());
         EXPECT_EQ(s.form.RowsShown, 4);

@@ -42,8 +42,9 @@ TEST(FullDisk, ApplyChangesShowsTheWriteErrorAndKeepsBothFiles) {
         recs.push_back(Rec::Source(i % 3 ? "Census 1900" : "Bible", i));
     const std::string input = Concat(recs);
     const std::string older = "an older DEATHS.DTA.NEW";
-    WriteAt(dir + "DEATHS.DTA", input);
+    // DEATHS.DTA.NEW was put in place before DEATHS.DTA last changed.
     WriteAt(dir + "DEATHS.DTA.NEW", older);
+    WriteAt(dir + "DEATHS.DTA", input);
     ULARGE_INTEGER free{}, total{}, totalFree{};
     ASSERT_TRUE(GetDiskFreeSpaceExA(dir.c_str(), &free, &total, &totalFree));
     ASSERT_LT(free.QuadPart, input.size()) << "the folder must have too little room for a new file";
@@ -62,5 +63,5 @@ TEST(FullDisk, ApplyChangesShowsTheWriteErrorAndKeepsBothFiles) {
     EXPECT_TRUE(s.form.HasUnsavedEdits());
     EXPECT_EQ(ReadAt(dir + "DEATHS.DTA"), input);
     EXPECT_EQ(ReadAt(dir + "DEATHS.DTA.NEW"), older);
-    EXPECT_FALSE(ReadAt(dir + NewDeathTempName).has_value());
+    EXPECT_FALSE(ReadAt(dir + NewDeathTempName()).has_value());
 }

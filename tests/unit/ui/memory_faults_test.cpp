@@ -149,7 +149,8 @@ TEST(MemoryFaults, OpenOfAFileTheProcessCannotHoldReadsNothing) {
         EXPECT_EQ(small.reads, 0);
     }
     EXPECT_EQ(s.modal.messages,
-              (std::vector<std::string>{"Cannot read file: " + SystemText(kOutOfMemory) + "\r\nDEATHS.DTA"}));
+              (std::vector<std::string>{"Cannot read file: " + SystemText(kOutOfMemory) +
+                                        "\r\nDEATHS.DTA"}));
     EXPECT_EQ(s.Status(), "Open Failed.");
     ExpectNothingHeld(s);
 }
@@ -265,8 +266,8 @@ TEST(MemoryFaults, Commands) {
          "Cannot read file: " + mem + "\r\n", "in.csv", nullptr},
         {"Typing: the value committed", TGrowth::NewValue, 1, typing,
          "Cannot store the new values: " + mem, nullptr, "55 characters remaining."},
-        {"Replace: its values stored", TGrowth::NewValue, 1, replace,
-         "Replace failed: " + mem, nullptr, "Replace Failed: Not Enough Memory."},
+        {"Replace: its values stored", TGrowth::NewValue, 1, replace, "Replace failed: " + mem,
+         nullptr, "Replace Failed: Not Enough Memory."},
         {"Change Case: its values stored", TGrowth::NewValue, 1, upper,
          "Change Case failed: " + mem, nullptr, "Change Case Failed: Not Enough Memory."},
         {"Merge Selected: its values stored", TGrowth::NewValue, 1, similar,
@@ -305,13 +306,13 @@ TEST(MemoryFaults, Commands) {
         EXPECT_EQ(s.Values(), values);
         EXPECT_EQ(s.form.RowsShown, rows);
         for (int r = 1; r <= s.form.RowsShown; ++r)
-            EXPECT_EQ(s.form.grdGrid.Cells(3, r),
-                      s.form.SourceList.EntryValue(
-                          s.form.GridEntries[static_cast<std::size_t>(r) - 1]))
+            EXPECT_EQ(
+                s.form.grdGrid.Cells(3, r),
+                s.form.SourceList.EntryValue(s.form.GridEntries[static_cast<std::size_t>(r) - 1]))
                 << "row " << r;
         s.ExpectEditing();
         EXPECT_FALSE(s.dir.ReadFile(NewDeathFileName).has_value());
-        EXPECT_FALSE(s.dir.ReadFile(NewDeathTempName).has_value());
+        EXPECT_FALSE(s.dir.ReadFile(NewDeathTempName()).has_value());
         EXPECT_FALSE(s.dir.ReadFile("out.csv").has_value());
         if (c.step == TGrowth::ApplyIndex) {
             // Not a record was rewritten: they are as read.
