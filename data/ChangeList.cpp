@@ -5,8 +5,8 @@
 #include "data/SourceEdits.h"
 #include "system/CodePage.h"
 #include "system/FileAccess.h"
-#include "system/WholeFile.h"
 #include "system/Memory.h"
+#include "system/WholeFile.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -168,15 +168,17 @@ std::string WriteChangeList(const TStringListEx& sources, int& lines) {
     for (int i = 0; i < sources.Count(); ++i) {
         const std::string name = sources.EntryName(i);
         const std::string value = sources.EntryValue(i);
-        if (!RewritesRecords(name, value, counted.contains(name))) continue;
+        if (ValueEffect(name, value, counted.contains(name)) != TValueEffect::RewritesRecords)
+            continue;
         out += CsvField(name) + "," + CsvField(TrimControls(value)) + "\r\n";
         ++lines;
     }
     return InFileEncoding(std::move(out));
 }
 
-std::string WriteChangeList(
-    const std::vector<std::pair<std::string_view, std::string_view>>& values, int& lines) {
+std::string
+WriteChangeList(const std::vector<std::pair<std::string_view, std::string_view>>& values,
+                int& lines) {
     BeforeGrowth(TGrowth::ChangeList);
     std::string out = std::string(ChangeListHeader) + "\r\n";
     lines = 0;

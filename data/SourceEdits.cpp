@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "data/SourceKey.h"
@@ -84,7 +85,8 @@ class TextIndex {
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& s = slots_[i];
             if (s.value < 0) return -1;
-            if (s.tag == Tag(h) && texts_[static_cast<std::size_t>(s.value)] == text) return s.value;
+            if (s.tag == Tag(h) && texts_[static_cast<std::size_t>(s.value)] == text)
+                return s.value;
         }
     }
 
@@ -243,10 +245,10 @@ class TNameKeys {
     }
     // From several threads at once, if need be.
     int Find(std::string_view text) const {
-        const auto it = std::lower_bound(order_.begin(), order_.end(), text,
-                                         [&](int k, std::string_view t) {
-                                             return CompareLocale(Name(k), t, matchCase_) < 0;
-                                         });
+        const auto it =
+            std::lower_bound(order_.begin(), order_.end(), text, [&](int k, std::string_view t) {
+                return CompareLocale(Name(k), t, matchCase_) < 0;
+            });
         if (it == order_.end() || CompareLocale(Name(*it), text, matchCase_) != 0) return -1;
         return sets_[static_cast<std::size_t>(*it)].name_;
     }
@@ -274,8 +276,8 @@ TApplyPlan::TApplyPlan(const TStringListEx& sources, const TDeathList& deaths) {
             name = copies_.emplace_back(sources.EntryName(i));
             value = copies_.emplace_back(sources.EntryValue(i));
         }
-        value = TrimControls(value);
-        if (!value.empty()) sets_.push_back({i, name, value.substr(0, SourceCapacity)});
+        value = AppliedText(value);
+        if (!value.empty()) sets_.push_back({i, name, value});
     }
     if (sets_.empty()) return;
     grouped_ = GroupsHold(sources, deaths);
@@ -509,22 +511,35 @@ TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::s
     return TStoreResult::Stored;
 }
 
-bool IsUnsavedEdit(std::string_view name, std::string_view value) {
-    const std::string_view v = TrimControls(value);
-    return !v.empty() && v != TrimControls(name);
+std::string_view AppliedText(std::string_view value) {
+    return TrimControls(value).substr(0, SourceCapacity);
 }
 
-bool RewritesRecords(std::string_view name, std::string_view value, bool countsOtherTexts) {
-    const std::string_view v = TrimControls(value);
-    return !v.empty() && (v != name || countsOtherTexts);
+TValueEffect ValueEffect(std::string_view name, std::string_view value, bool countsOtherTexts) {
+    const std::string_view v = AppliedText(value);
+    if (v.empty()) return TValueEffect::NoValue;
+    return v != name || countsOtherTexts ? TValueEffect::RewritesRecords
+                                         : TValueEffect::ChangesNoRecord;
 }
 
-bool HasUnsavedEdits(const TStringListEx& sources) {
-    for (int i = 0; i < sources.Count(); ++i) {
+bool HasUnsavedEdits(const TStringListEx& sources, const TDeathList& deaths) {
+    std::unordered_set<std::string_view> counted;
+    sources.ForEachVariant([&](std::string_view, std::string_view name) { counted.insert(name); });
+    bool anyValue = false, rewrites = false;
+    for (int i = 0; i < sources.Count() && !rewrites; ++i) {
         const TEntryParts e(sources, i);
-        if (IsUnsavedEdit(e.Name(), e.Value())) return true;
+        const TValueEffect effect = ValueEffect(e.Name(), e.Value(), counted.contains(e.Name()));
+        anyValue |= effect != TValueEffect::NoValue;
+        rewrites |= effect == TValueEffect::RewritesRecords;
     }
-    return false;
+    if (!anyValue) return false;
+    // As loaded, every entry's records carry its name or a text counted under it, so the first
+    // value that rewrites gives records other bytes for good: a later pass can bring them back
+    // only by writing their old text into the records of a later entry, which then change.
+    // Records an earlier Apply rewrote, or a length byte past the field that any write mends,
+    // break that reasoning: there Apply's outcome is worked out.
+    if (rewrites && deaths.WrittenTexts().empty()) return true;
+    return !PreviewChanges(sources, deaths).Rows.empty();
 }
 
 void ReplaceSourceText(TDeathList& deaths, std::string_view name, std::string_view text) {

@@ -33,16 +33,21 @@ TStoreResult NewValueFor(const TStringListEx& sources, std::string_view name,
 // NewValueFor, stored at once in the entry found, which takes `name` as its name.
 TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::string_view typed);
 
-// The two rules of a set value, each written once. An unsaved edit: the value, trimmed, is not
-// empty and differs byte-wise from the trimmed name (a value that only adds or drops blanks at
-// the ends is none). What Apply rewrites: the records of an entry with a set value get that value
-// trimmed, which changes them unless it equals the name byte for byte and the load counted no
-// text of other bytes under the name.
-bool IsUnsavedEdit(std::string_view name, std::string_view value);
-bool RewritesRecords(std::string_view name, std::string_view value, bool countsOtherTexts);
+// The one rule of what a value does to the records its row counts, which the unsaved-edits
+// question, Apply, Preview, Export and the journal all follow. Apply writes a value's text
+// trimmed (AppliedText), so a value is none when that is empty; it changes no record when that
+// is the entry's name byte for byte and the load counted no text of other bytes under the name;
+// otherwise it rewrites records (blanks at the ends of the name, or another letter case in some
+// of its records, are bytes that change).
+enum class TValueEffect { NoValue, ChangesNoRecord, RewritesRecords };
+std::string_view AppliedText(std::string_view value);
+TValueEffect ValueEffect(std::string_view name, std::string_view value, bool countsOtherTexts);
 
-// True when some entry holds an unsaved edit.
-bool HasUnsavedEdits(const TStringListEx& sources);
+// True when Apply Changes would give some record other bytes: exactly when PreviewChanges lists
+// a row. Decided by ValueEffect alone where the records are as loaded; after an Apply whose save
+// failed (the records already rewritten in memory), or when no value rewrites by that rule, by
+// working out what Apply would write.
+bool HasUnsavedEdits(const TStringListEx& sources, const TDeathList& deaths);
 
 // Writes each set value, in list order, into the "S" records whose text equals the entry's name
 // by the list's comparison at the time of that entry's turn, so a later entry sees what earlier

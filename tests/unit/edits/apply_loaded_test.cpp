@@ -107,6 +107,61 @@ TEST(ApplyChanges, RewritesEveryRecordCountedInARow) {
     }
 }
 
+// The unsaved-edits question comes exactly when Apply would give some record other bytes, on
+// data loaded as the window loads it.
+TEST(HasUnsavedEdits, WhenApplyWouldChangeARecord) {
+    const struct {
+        const char* what;
+        std::vector<std::string> records;
+        std::vector<std::pair<std::string, std::string>> typed; // a text of the row, the value
+        bool unsaved;
+    } cases[] = {
+        {"nothing typed", {"SSDI", "Census"}, {}, false},
+        {"the row's own text typed", {"SSDI", "Census"}, {{"SSDI", "SSDI"}}, false},
+        {"the text typed with blanks around it", {"SSDI"}, {{"SSDI", "  SSDI "}}, false},
+        {"a new text", {"SSDI"}, {{"SSDI", "Social Security Death Index"}}, true},
+        // Trim and Collapse Blanks gives " SSDI" the value "SSDI".
+        {"blanks dropped from a text that has them",
+         {" SSDI", "Census"},
+         {{" SSDI", "SSDI"}},
+         true},
+        // The row counts "CENSUS 1900" too, whose records Apply writes "Census 1900" into.
+        {"the row's text over its other spellings",
+         {"Census 1900", "CENSUS 1900", "Census 1900"},
+         {{"Census 1900", "Census 1900"}},
+         true},
+        {"an other spelling typed",
+         {"Census 1900", "CENSUS 1900"},
+         {{"Census 1900", "CENSUS 1900"}},
+         true},
+        {"a chain that writes a text back", {"A", "B"}, {{"A", "B"}, {"B", "A"}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTempFolder dir;
+        TStringListEx list;
+        TDeathList deaths;
+        const TLoadedCase loaded{c.what, c.records, c.typed, {}};
+        ASSERT_NO_FATAL_FAILURE(LoadAndType(dir, loaded, list, deaths));
+        EXPECT_EQ(HasUnsavedEdits(list, deaths), c.unsaved);
+        EXPECT_EQ(!PreviewChanges(list, deaths).Rows.empty(), c.unsaved);
+    }
+}
+
+// After an Apply whose save failed the records already carry the values: nothing is unsaved
+// until a value would change them again.
+TEST(HasUnsavedEdits, AfterAnApplyInMemory) {
+    TTempFolder dir;
+    TStringListEx list;
+    TDeathList deaths;
+    const TLoadedCase c{"", {"Alpha", "Beta"}, {{"Alpha", "Gamma"}}, {}};
+    ASSERT_NO_FATAL_FAILURE(LoadAndType(dir, c, list, deaths));
+    ApplyChanges(list, deaths);
+    EXPECT_FALSE(HasUnsavedEdits(list, deaths));
+    ASSERT_EQ(StoreNewValue(list, "Beta", "Delta"), TStoreResult::Stored);
+    EXPECT_TRUE(HasUnsavedEdits(list, deaths));
+}
+
 // The preview of each case, against what Apply then does to the records.
 TEST(PreviewChanges, TellsWhatApplyWrites) {
     for (const TLoadedCase& c : LoadedCases) {

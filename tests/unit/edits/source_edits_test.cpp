@@ -99,17 +99,20 @@ TEST(StoreNewValue, StoresUnderTheRowTextAndTellsOnlyWhenNothingIsFound) {
 
 struct UnsavedCase {
     const char* what;
-    std::vector<std::pair<std::string, std::string>> entries; // name, value
+    std::vector<std::pair<std::string, std::string>> entries; // name, value; one record each
     bool expected;
 };
 
-TEST(HasUnsavedEdits, SetValuesThatDifferFromTheirNames) {
+// A value is unsaved exactly when Apply would give some record other bytes.
+TEST(HasUnsavedEdits, ValuesThatWouldChangeARecord) {
     const UnsavedCase cases[] = {
         {"empty list", {}, false},
         {"values empty after load", {{"A", ""}, {"B", ""}}, false},
         {"blank cells", {{"A", Padded("")}, {"B", std::string(60, '\t')}}, false},
         {"value equal to name", {{"Smith", Padded("Smith")}}, false},
-        {"equal but for blanks at the ends", {{" Smith ", Padded("  Smith")}}, false},
+        {"value equal to name but for its own blanks", {{"Smith", Padded("  Smith")}}, false},
+        // Apply writes the value trimmed over records that carry the blanks.
+        {"name with blanks at the ends", {{" Smith ", Padded("  Smith")}}, true},
         {"case only", {{"Smith", Padded("SMITH")}}, true},
         {"different text", {{"A", ""}, {"B", Padded("C")}}, true},
         {"inner blanks differ", {{"A B", Padded("A  B")}}, true},
@@ -117,9 +120,13 @@ TEST(HasUnsavedEdits, SetValuesThatDifferFromTheirNames) {
     for (const auto& c : cases) {
         TStringListEx list;
         list.SetSorted(false);
-        for (const auto& [n, v] : c.entries)
+        TDeathList deaths;
+        for (const auto& [n, v] : c.entries) {
             list.AddCounted(n + ValueSeparator + v);
-        EXPECT_EQ(HasUnsavedEdits(list), c.expected) << c.what;
+            deaths.Add(MakeDeath(KindSource, n));
+        }
+        EXPECT_EQ(HasUnsavedEdits(list, deaths), c.expected) << c.what;
+        EXPECT_EQ(!PreviewChanges(list, deaths).Rows.empty(), c.expected) << c.what;
     }
 }
 
