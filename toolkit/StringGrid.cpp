@@ -391,6 +391,17 @@ void TStringGrid::UserEdit(std::string text, int caret) {
     if (OnSetEditText) OnSetEditText(this, c, r, copy);
 }
 
+std::string PastedLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        line += static_cast<unsigned char>(c) < 32 ? ' ' : c;
+    }
+    return line;
+}
+
 void TStringGrid::EditorTextChanged(std::string text, int selStart) {
     if (!editorShowing_) return;
     // A cell holds one line of text: a control character that came in with a paste (a tab, a

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +30,10 @@ enum class TSortMark { None, Ascending, Descending };
 struct TGridRect {
     int Left = 1, Top = 1, Right = 1, Bottom = 1;
 };
+
+// Text pasted into the cell editor as the one line a cell holds: each line break (CR LF, CR or
+// LF) one blank, every other control character a blank, the rest as it was.
+std::string PastedLine(std::string_view text);
 
 class TStringGrid : public TControl {
   public:

@@ -22,6 +22,8 @@ class GridView : public TControlPeer {
 
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
     LRESULT HandleEditor(UINT msg, WPARAM wp, LPARAM lp);
+    // The clipboard's text pasted as one line (see PastedLine) over the editor's selection.
+    void PasteAsOneLine();
 
     // Geometry in device pixels (GridPaint.cpp).
     int RowPitch() const { return grid_.RowHeightPx() + TStringGrid::GridLineWidth; }

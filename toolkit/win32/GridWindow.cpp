@@ -1,12 +1,13 @@
 // The grid window's messages: mouse, keys and focus become the grid's inputs; the grid's notices
 // show, place and reload the in-place EDIT, update the scroll bars and repaint.
 #include "toolkit/win32/GridWindow.h"
-#include "toolkit/win32/WindowText.h"
 #include "toolkit/win32/Gdi.h"
 #include "toolkit/win32/GridView.h"
 #include "toolkit/win32/Guard.h"
+#include "toolkit/win32/WindowText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 #include <windowsx.h>
@@ -186,6 +187,20 @@ void GridView::SyncEditor() {
     InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
+void GridView::PasteAsOneLine() {
+    if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(edit_)) return;
+    std::string text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* p = static_cast<const char*>(GlobalLock(data))) {
+            text.assign(p, strnlen(p, GlobalSize(data)));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    const std::string line = PastedLine(text);
+    SendMessageA(edit_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(line.c_str()));
+}
+
 LRESULT GridView::HandleEditor(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_GETDLGCODE: {
@@ -215,6 +230,10 @@ LRESULT GridView::HandleEditor(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CHAR:
         if (wp == '\r' || wp == 27 || wp == '\t' || wp == '\n') return 0; // no beep
         break;
+    case WM_PASTE:
+        // A one-line EDIT would keep the text only up to its first line break.
+        PasteAsOneLine();
+        return 0;
     case WM_MOUSEWHEEL:
         return Handle(msg, wp, lp); // the grid's wheel, whichever of the two has the focus
     case WM_SETFOCUS:
@@ -380,8 +399,7 @@ void GridView::OnPaint() {
     SetViewportOrgEx(mem.Get(), -r.left, -r.top, nullptr);
     Paint(mem.Get(), r);
     SetViewportOrgEx(mem.Get(), 0, 0, nullptr);
-    BitBlt(paint.Dc(), r.left, r.top, r.right - r.left, r.bottom - r.top, mem.Get(), 0, 0,
-           SRCCOPY);
+    BitBlt(paint.Dc(), r.left, r.top, r.right - r.left, r.bottom - r.top, mem.Get(), 0, 0, SRCCOPY);
 }
 
 LRESULT GridView::OnGetDlgCode(const MSG* m) const {

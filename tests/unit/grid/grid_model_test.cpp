@@ -303,3 +303,21 @@ TEST(GridHeadings, OneColumnShowsTheSortArrowAndTheViewIsToldOfEachChange) {
                 << "column " << c << " after " << s.col;
     }
 }
+
+// What a paste into the cell editor leaves: one line, each line break one blank.
+TEST(PastedLine, OneLineOfText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Find a Grave\r\nMemorial 123", "Find a Grave Memorial 123"},
+        {"Find a Grave\nMemorial 123", "Find a Grave Memorial 123"},
+        {"Find a Grave\rMemorial 123", "Find a Grave Memorial 123"},
+        {"a\r\n\r\nb", "a  b"},
+        {"a\n\rb", "a  b"},
+        {"tab\there", "tab here"},
+        {std::string("nul\0bell\a", 9), "nul bell "},
+        {"\r\n", " "},
+        {"Pfarramt M\xFCnchen", "Pfarramt M\xFCnchen"},
+        {"", ""},
+    };
+    for (const auto& [pasted, line] : cases)
+        EXPECT_EQ(PastedLine(pasted), line) << pasted;
+}
