@@ -12,7 +12,9 @@ enum class TModalResult { mrNone, mrOk, mrCancel, mrYes, mrNo };
 void ShowMessage(const std::string& text);
 // Question icon; Yes, No and Cancel; Yes is the default; Esc and the close box give mrCancel.
 TModalResult MessageDlgConfirm(const std::string& text);
-// Yes (the default) and No: mrYes or mrNo.
-TModalResult MessageDlgYesNo(const std::string& text);
+// Yes and No: mrYes or mrNo. Yes is the default unless `defaultButton` is mrNo; Esc and the
+// close box give mrNo.
+TModalResult MessageDlgYesNo(const std::string& text,
+                             TModalResult defaultButton = TModalResult::mrYes);
 
 } // namespace knv

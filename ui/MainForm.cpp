@@ -96,8 +96,8 @@ void TfrmMain::BuildGridPanel() {
 }
 
 void TfrmMain::BuildMenus() {
-    mnuFile.Items = {&mniFileOpen,    &mniFileClose,  &N1, &mniFileImport,
-                     &mniFilePreview, &mniFileExport, &N2, &mniFileExit};
+    mnuFile.Items = {&mniFileOpen,   &mniFileClose,   &N1, &mniFileImport, &mniFilePreview,
+                     &mniFileExport, &mniFileReplace, &N2, &mniFileExit};
     mnuTools.Items = {&mniToolsSimilar};
     mnuHelp.Items = {&mniHelpHelp, &mniHelpAbout};
     mnuEdit.Items = {&mniEditUndo, &mniEditRedo, &N3, &mniEditReplace, &mniEditTrim, &mnuEditCase};
@@ -105,9 +105,9 @@ void TfrmMain::BuildMenus() {
     mniEditUndo.Enabled = false;
     mniEditRedo.Enabled = false;
     // Nothing is open yet: the commands on the data are greyed until an open succeeds.
-    for (TMenuItem* m : {&mniFileImport, &mniFilePreview, &mniFileExport, &mniEditReplace,
-                         &mniEditTrim, &mnuEditCase, &mniEditUpper, &mniEditLower, &mniEditTitle,
-                         &mniViewSortSource, &mniViewSortCount, &mniToolsSimilar})
+    for (TMenuItem* m : {&mniFileImport, &mniFilePreview, &mniFileExport, &mniFileReplace,
+                         &mniEditReplace, &mniEditTrim, &mnuEditCase, &mniEditUpper, &mniEditLower,
+                         &mniEditTitle, &mniViewSortSource, &mniViewSortCount, &mniToolsSimilar})
         m->Enabled = false;
     mnuView.Items = {&mniViewSortSource, &mniViewSortCount};
     mniViewSortSource.RadioItem = mniViewSortCount.RadioItem = true;
@@ -127,6 +127,7 @@ void TfrmMain::ConnectHandlers() {
     mniHelpAbout.OnClick = [this](TMenuItem* s) { mniHelpAboutClick(s); };
     mniFileImport.OnClick = [this](TMenuItem* s) { mniFileImportClick(s); };
     mniFileExport.OnClick = [this](TMenuItem* s) { mniFileExportClick(s); };
+    mniFileReplace.OnClick = [this](TMenuItem* s) { mniFileReplaceClick(s); };
     mniFilePreview.OnClick = [this](TMenuItem* s) { mniFilePreviewClick(s); };
     mniEditUndo.OnClick = [this](TMenuItem* s) { mniEditUndoClick(s); };
     mniEditRedo.OnClick = [this](TMenuItem* s) { mniEditRedoClick(s); };

@@ -13,8 +13,10 @@
 #include "ui/ReplaceModel.h"
 #include "ui/SimilarModel.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace knv {
@@ -48,6 +50,7 @@ class TfrmMain : public TForm {
     TMenuItem mniFileImport{"mniFileImport", "&Import Changes..."};
     TMenuItem mniFilePreview{"mniFilePreview", "Pre&view Changes..."};
     TMenuItem mniFileExport{"mniFileExport", "&Export Changes..."};
+    TMenuItem mniFileReplace{"mniFileReplace", "&Replace DEATHS.DTA..."};
     TMenuItem N2{"N2", "-"};
     TMenuItem mniFileExit{"mniFileExit", "E&xit"};
     TMenuItem mnuEdit{"mnuEdit", "&Edit"};
@@ -109,6 +112,7 @@ class TfrmMain : public TForm {
     void mniHelpAboutClick(TMenuItem* sender);
     void mniFileImportClick(TMenuItem* sender);
     void mniFileExportClick(TMenuItem* sender);
+    void mniFileReplaceClick(TMenuItem* sender);
     void mniFilePreviewClick(TMenuItem* sender);
     void mniToolsSimilarClick(TMenuItem* sender);
     void mniEditUndoClick(TMenuItem* sender);
@@ -129,7 +133,14 @@ class TfrmMain : public TForm {
 
     // --- Operations ---
     void CloseData();
+    // CloseData's question: an open cell editor committed, then, while the grid takes edits and
+    // Apply would change a record, Yes applies, No goes on, Cancel stops. False (Aborted set)
+    // when the caller must stop.
+    bool SaveOrDropEdits();
     void OpenData();
+    // OpenData after the picker: the folder in DataPath loaded into the editing condition, or
+    // the no-data condition with "Open Failed." (Aborted set).
+    void LoadFolder();
     void ExitProgram();
     void LoadDeaths();
     void SaveDeaths();
@@ -188,6 +199,21 @@ class TfrmMain : public TForm {
     // GridEntries put in GridOrder.
     void OrderGridEntries();
 
+    // Before Apply writes: DEATHS.DTA must be the file that was loaded (else the question to
+    // load it again, keeping the values), and a DEATHS.DTA.NEW written after DEATHS.DTA is
+    // replaced only on the user's word. False (Aborted set, nothing written) to stop.
+    bool MayWriteNewFile();
+    // DEATHS.DTA loaded again as Open loads it, every value put back by the text it was typed
+    // for as one undo step; values whose text is gone are kept in a change list.
+    void ReloadKeepingValues();
+    // Values that have no row to go to, kept as a change list in the recovery folder (the data
+    // folder when there is none), and the message that names it.
+    void KeepUnplacedValues(const std::vector<std::pair<std::string, std::string>>& values);
+    // DEATHS.DTA.NEW put in the place of DEATHS.DTA, the old file kept under a backup name.
+    void ReplaceDeathFile();
+    // After a load whose file ends in part of a record: says that those bytes are not written.
+    void ReportPartRecord();
+
     // The About box's text, one CR LF after every line.
     static std::string AboutText();
 
@@ -213,6 +239,15 @@ class TfrmMain : public TForm {
     TModalSeam& modal_;
     // The last save failed while writing (not while creating the file).
     bool saveIoFailed_ = false;
+    // DEATHS.DTA's size and last-write time as the last load found them, before it read.
+    bool loadedStampKnown_ = false;
+    std::int64_t loadedSize_ = 0, loadedTime_ = 0;
+    // Bytes after the last whole record of the last load.
+    int loadedTail_ = 0;
+    // An Apply changed records in memory and no save of them has succeeded since.
+    bool appliedUnsaved_ = false;
+    // Set while the folder is loaded again by this window: its own journal is no crash's.
+    bool reloading_ = false;
     // The Similar Sources dialog opens with the method and size it was last left with.
     TSimilarChoice similarChoice_;
 };

@@ -32,24 +32,28 @@ void TfrmMain::formCreate(TControl*) {
     LastCol = 0;
 }
 
-void TfrmMain::CloseData() {
+bool TfrmMain::SaveOrDropEdits() {
     Aborted = false;
-    if (grdGrid.Enabled() && HasUnsavedEdits()) {
-        switch (modal_.Confirm(kUnsavedQuestion)) {
-        case TModalResult::mrYes:
-            btnSaveClick(&btnSave);
-            // A failed save keeps the data and its new values; Aborted tells the caller.
-            if (Aborted) return;
-            break;
-        case TModalResult::mrNo:
-            break;
-        default:
-            Aborted = true;
-            return;
-        }
+    // Text typed into the open cell editor counts, as a move to another cell would store it.
+    if (grdGrid.Enabled()) CommitEditor();
+    if (!grdGrid.Enabled() || !HasUnsavedEdits()) return true;
+    switch (modal_.Confirm(kUnsavedQuestion)) {
+    case TModalResult::mrYes:
+        btnSaveClick(&btnSave);
+        // A failed or refused save keeps the data and its new values; Aborted tells the caller.
+        return !Aborted;
+    case TModalResult::mrNo:
+        return true;
+    default:
+        Aborted = true;
+        return false;
     }
-    // Text still open in the cell editor goes with the data: stored now it would reach an emptied
-    // list, and left open it would come back over the next data's first row.
+}
+
+void TfrmMain::CloseData() {
+    if (!SaveOrDropEdits()) return;
+    // An editor still open (on a locked grid) goes with the data: left open it would come back
+    // over the next data's first row.
     grdGrid.HideEditor();
     // Whatever the answer was, the values have nowhere left to go.
     Journal.Stop();
@@ -77,6 +81,10 @@ void TfrmMain::OpenData() {
         if (!Aborted) StatusBar1.SetSimpleText(kOpenFolder);
         return;
     }
+    LoadFolder();
+}
+
+void TfrmMain::LoadFolder() {
     // The close before it emptied the lists; the load empties them again.
     TBusyCursor busy;
     ResetGrid();
@@ -104,6 +112,7 @@ void TfrmMain::OpenData() {
     grdGrid.SetCol(kNewValueCol);
     UpdateCommandMenus();
     StartJournal();
+    ReportPartRecord();
 }
 
 void TfrmMain::ShowLoadedData() {
@@ -142,13 +151,16 @@ void TfrmMain::formClose(TControl*, TCloseAction& action) {
 }
 
 void TfrmMain::btnSaveClick(TControl*) {
+    if (!MayWriteNewFile()) return;
     bool applied = false;
     {
         TBusyCursor busy;
         StatusBar1.SetSimpleText("Applying Changes...");
         // Apply takes all it needs before it rewrites the first record: without the memory for
         // it, no record changes and nothing is written.
+        const bool changes = HasUnsavedEdits();
         applied = WithinMemory([this] { ApplyChanges(); });
+        appliedUnsaved_ |= applied && changes;
         if (applied) {
             StatusBar1.SetSimpleText("Saving...");
             SaveDeaths();
@@ -166,6 +178,7 @@ void TfrmMain::btnSaveClick(TControl*) {
         if (saveIoFailed_) StatusBar1.SetSimpleText("Save Failed.");
         return;
     }
+    appliedUnsaved_ = false;
     StatusBar1.SetSimpleText("Changes Applied and Saved.  No further changes permitted.");
     // The values are in DEATHS.DTA.NEW now.
     Journal.Remove();

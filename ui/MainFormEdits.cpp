@@ -2,6 +2,7 @@
 // work; here the outcome becomes Aborted and the messages the user sees.
 #include "data/RecordFile.h"
 #include "data/SourceEdits.h"
+#include "system/FileAccess.h"
 #include "system/Memory.h"
 #include "ui/MainForm.h"
 
@@ -9,7 +10,11 @@ namespace knv {
 
 void TfrmMain::LoadDeaths() {
     Aborted = false;
+    // Taken before the read: a change made while it reads shows as a change later.
+    loadedStampKnown_ = FileStamp(DataPath + DeathFileName, loadedSize_, loadedTime_);
     const TFileResult r = ReadDeathFile(DataPath, DeathList, SourceList);
+    loadedTail_ = r.TailBytes;
+    appliedUnsaved_ = false;
     if (!r.Message.empty()) modal_.ShowMessage(r.Message);
     Aborted = r.Aborted();
 }
@@ -36,7 +41,9 @@ void TfrmMain::StoreNewValue(const std::string& name, const std::string& typed) 
 }
 
 bool TfrmMain::HasUnsavedEdits() const {
-    return knv::HasUnsavedEdits(SourceList);
+    // After an Apply whose save failed the records in memory already carry the values, which
+    // are in no file yet.
+    return appliedUnsaved_ || knv::HasUnsavedEdits(SourceList, DeathList);
 }
 
 void TfrmMain::ApplyChanges() {

@@ -42,7 +42,12 @@ void TfrmMain::StartJournal() {
         JournalWarning(kNotProtected + ErrorNumberText(error) + "\r\n" + path);
         break;
     case TRecoveryJournal::TStart::Found:
-        OfferRecovery(found, origin);
+        // Loaded again by this window, the journal holds its own values, which it puts back
+        // itself and which the next step writes again.
+        if (reloading_)
+            Journal.Remove();
+        else
+            OfferRecovery(found, origin);
         break;
     default:
         break;

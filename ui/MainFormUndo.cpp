@@ -30,8 +30,9 @@ void TfrmMain::UpdateCommandMenus() {
          {&mniFileImport, &mniFilePreview, &mniEditReplace, &mniEditTrim, &mnuEditCase,
           &mniEditUpper, &mniEditLower, &mniEditTitle, &mniToolsSimilar})
         m->Enabled = editing;
-    // The changes are still there to export after Apply, and the rows can still be ordered.
-    for (TMenuItem* m : {&mniFileExport, &mniViewSortSource, &mniViewSortCount})
+    // The changes are still there to export after Apply, DEATHS.DTA.NEW to put in place, and the
+    // rows can still be ordered.
+    for (TMenuItem* m : {&mniFileExport, &mniFileReplace, &mniViewSortSource, &mniViewSortCount})
         m->Enabled = data;
 }
 

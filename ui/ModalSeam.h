@@ -21,8 +21,9 @@ class TModalSeam {
     virtual void ShowMessage(const std::string& text) = 0;
     // The Yes/No/Cancel question; Yes is the default, Esc gives mrCancel.
     virtual TModalResult Confirm(const std::string& text) = 0;
-    // A question with Yes (the default) and No.
-    virtual TModalResult AskYesNo(const std::string& text) = 0;
+    // A question with Yes and No; Yes is the default unless `defaultButton` is mrNo.
+    virtual TModalResult AskYesNo(const std::string& text,
+                                  TModalResult defaultButton = TModalResult::mrYes) = 0;
     // The shell's folder picker owned by the window; result ends in a backslash on return.
     virtual bool BrowseForFolder(TfrmMain& owner, const std::string& title,
                                  const std::string& initial, std::string& result) = 0;

@@ -20,7 +20,9 @@ class TRealModalSeam final : public TModalSeam {
   public:
     void ShowMessage(const std::string& text) override { knv::ShowMessage(text); }
     TModalResult Confirm(const std::string& text) override { return MessageDlgConfirm(text); }
-    TModalResult AskYesNo(const std::string& text) override { return MessageDlgYesNo(text); }
+    TModalResult AskYesNo(const std::string& text, TModalResult defaultButton) override {
+        return MessageDlgYesNo(text, defaultButton);
+    }
     bool BrowseForFolder(TfrmMain& owner, const std::string& title, const std::string& initial,
                          std::string& result) override {
         return knv::BrowseForFolder(win32::HandleOf(owner), title, initial, result);

@@ -69,7 +69,7 @@ class TestSeam : public TModalSeam {
     std::vector<std::string> messages;
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     TModalResult Confirm(const std::string&) override { return TModalResult::mrNo; }
-    TModalResult AskYesNo(const std::string&) override { return TModalResult::mrNo; }
+    TModalResult AskYesNo(const std::string&, TModalResult) override { return TModalResult::mrNo; }
     bool BrowseForFolder(TfrmMain&, const std::string&, const std::string&,
                          std::string& result) override {
         result = folder;

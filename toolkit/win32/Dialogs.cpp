@@ -69,10 +69,10 @@ TModalResult MessageDlgConfirm(const std::string& text) {
     }
 }
 
-TModalResult MessageDlgYesNo(const std::string& text) {
-    return CentredBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES
-               ? TModalResult::mrYes
-               : TModalResult::mrNo;
+TModalResult MessageDlgYesNo(const std::string& text, TModalResult defaultButton) {
+    const UINT button = defaultButton == TModalResult::mrNo ? MB_DEFBUTTON2 : MB_DEFBUTTON1;
+    return CentredBox(text, MB_YESNO | MB_ICONQUESTION | button) == IDYES ? TModalResult::mrYes
+                                                                          : TModalResult::mrNo;
 }
 
 } // namespace knv

@@ -22,7 +22,7 @@ class HarnessModal : public TModalSeam {
 
     void ShowMessage(const std::string& text) override;
     TModalResult Confirm(const std::string& text) override;
-    TModalResult AskYesNo(const std::string& text) override { return Confirm(text); }
+    TModalResult AskYesNo(const std::string& text, TModalResult) override { return Confirm(text); }
     bool BrowseForFolder(TfrmMain& owner, const std::string& title, const std::string& initial,
                          std::string& result) override;
     std::string ShellOpen(const std::string&, const std::string&, bool) override { return "OK"; }

@@ -1,6 +1,7 @@
 // Helpers of the main-window tests: fixtures on disk, the scripted seam and the recorders.
 #include "UiFixture.h"
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -131,8 +132,9 @@ TModalResult ScriptedModal::Confirm(const std::string& text) {
     return a;
 }
 
-TModalResult ScriptedModal::AskYesNo(const std::string& text) {
+TModalResult ScriptedModal::AskYesNo(const std::string& text, TModalResult defaultButton) {
     questions.push_back(text);
+    yesNoDefaults.push_back(defaultButton);
     if (log) log->push_back("yes/no");
     if (answers.empty()) {
         ADD_FAILURE() << "unexpected question: " << text;
@@ -249,6 +251,11 @@ FormSetup::FormSetup() {
 FormSetup::~FormSetup() {
     Screen.OnCursorChange = nullptr;
     Screen.SetCursor(TCursor::crDefault);
+}
+
+void TempDir::AgeAgainstDeaths(const std::string& name, int seconds) const {
+    const auto t = std::filesystem::last_write_time(path_ / "DEATHS.DTA");
+    std::filesystem::last_write_time(path_ / name, t + std::chrono::seconds(seconds));
 }
 
 void FormSetup::Open(std::optional<std::string> folder) {

@@ -44,6 +44,8 @@ class TempDir {
     void WriteDeaths(const std::vector<Rec>& recs) const;
     void WriteFile(const std::string& name, const std::string& bytes) const;
     std::optional<std::string> ReadFile(const std::string& name) const;
+    // Sets a file's last-write time `seconds` from DEATHS.DTA's (earlier when negative).
+    void AgeAgainstDeaths(const std::string& name, int seconds) const;
 
   private:
     std::filesystem::path path_;
@@ -74,7 +76,9 @@ struct ScriptedModal : knv::TModalSeam {
     void ShowMessage(const std::string& text) override;
     knv::TModalResult Confirm(const std::string& text) override;
     // Answered from the same queue as Confirm, noted as "yes/no".
-    knv::TModalResult AskYesNo(const std::string& text) override;
+    // The default button of each such question, in order.
+    std::vector<knv::TModalResult> yesNoDefaults;
+    knv::TModalResult AskYesNo(const std::string& text, knv::TModalResult defaultButton) override;
     bool BrowseForFolder(knv::TfrmMain& owner, const std::string& title, const std::string& initial,
                          std::string& result) override;
     std::string ShellOpen(const std::string& fileName, const std::string& program,

@@ -69,6 +69,7 @@ const Command kCommands[] = {
     {"Import Changes", ITEM(mniFileImport), false, true, false},
     {"Preview Changes", ITEM(mniFilePreview), false, true, false},
     {"Export Changes", ITEM(mniFileExport), false, true, true},
+    {"Replace DEATHS.DTA", ITEM(mniFileReplace), false, true, true},
     {"Exit", ITEM(mniFileExit), true, true, true},
     {"Replace", ITEM(mniEditReplace), false, true, false},
     {"Trim and Collapse Blanks", ITEM(mniEditTrim), false, true, false},

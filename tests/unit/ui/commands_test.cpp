@@ -273,6 +273,7 @@ TEST_F(FormTest, ApplyWithoutNewValuesWritesAnUnchangedCopy) {
     std::vector<Rec> recs = ThreeTexts();
     OpenFixture(recs);
     dir.WriteFile("DEATHS.DTA.NEW", std::string(700, 'x')); // replaced, not appended to
+    dir.AgeAgainstDeaths("DEATHS.DTA.NEW", -60);            // and put in place already
     form.btnSave.Click();
     ExpectSaved();
     EXPECT_EQ(dir.ReadFile("DEATHS.DTA.NEW"), Concat(recs));
@@ -387,7 +388,8 @@ TEST_F(FormTest, ASourceTextHoldingTheSeparatorIsItsOwnEntry) {
     EXPECT_TRUE(modal.questions.empty());
 
     // Typed into its row, the value is the entry's, and Apply rewrites the records counted in it
-    // ("ab<sep>cd" is counted under "AB<sep>CD").
+    // ("ab<sep>cd" is counted under "AB<sep>CD"). (The copy above counts as put in place.)
+    dir.AgeAgainstDeaths("DEATHS.DTA.NEW", -60);
     Open(dir.DataPath());
     TypeInRow(3, "N");
     EXPECT_TRUE(modal.messages.empty());

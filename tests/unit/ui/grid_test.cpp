@@ -168,20 +168,23 @@ TEST_F(FormTest, EditingStatusCountsRemainingCharacters) {
     EXPECT_EQ(Status(), "57 characters remaining.");
 }
 
-TEST_F(FormTest, TextInAnOpenEditorIsNotCommittedByAMenuShortcut) {
+// File/Close by its shortcut keeps what the open editor holds, as a move would, and asks.
+TEST_F(FormTest, TextInAnOpenEditorIsCountedByAMenuShortcut) {
     OpenFixture(ThreeTexts());
     form.grdGrid.SetFocus();
     form.grdGrid.KeyChar('n');
+    modal.answers.push_back(TModalResult::mrNo);
     form.DispatchKey('W', {false, true, false}); // Ctrl+W, File/Close
-    EXPECT_TRUE(modal.questions.empty());
+    EXPECT_EQ(modal.questions.size(), 1u);
     EXPECT_TRUE(modal.messages.empty());
     ExpectNoData();
     EXPECT_FALSE(form.grdGrid.EditorShowing());
     EXPECT_FALSE(form.grdGrid.EditorMode());
 }
 
-// Closing or reopening the data drops an open editor: the next Open shows none, the next move
-// stores only what the cells hold, and Apply writes the records back unchanged.
+// Closing or reopening the data counts what an open editor holds (the question comes; No drops
+// it) and leaves no editor behind: the next Open shows none, the next move stores only what the
+// cells hold, and Apply writes the records back unchanged.
 TEST_F(FormTest, AnEditorOpenAtCloseOrOpenLeavesNothingBehind) {
     struct Case {
         const char* name;
@@ -202,7 +205,9 @@ TEST_F(FormTest, AnEditorOpenAtCloseOrOpenLeavesNothingBehind) {
         f.grdGrid.KeyChar('n'); // row 1's editor holds "n"
         ASSERT_TRUE(f.grdGrid.EditorShowing());
         m.folders.push_back(d.DataPath());
+        m.answers.push_back(TModalResult::mrNo);
         f.DispatchKey(c.key, {false, true, false});
+        EXPECT_EQ(m.questions.size(), 1u);
         if (c.closeFirst) {
             EXPECT_FALSE(f.grdGrid.EditorShowing());
             f.mniFileOpen.Click();
@@ -217,7 +222,7 @@ TEST_F(FormTest, AnEditorOpenAtCloseOrOpenLeavesNothingBehind) {
         EXPECT_FALSE(f.HasUnsavedEdits());
         f.btnSave.Click();
         EXPECT_EQ(d.ReadFile("DEATHS.DTA.NEW"), Concat(recs));
-        EXPECT_TRUE(m.questions.empty());
+        EXPECT_EQ(m.questions.size(), 1u);
         EXPECT_TRUE(m.messages.empty());
     }
 }

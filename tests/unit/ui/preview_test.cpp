@@ -49,10 +49,10 @@ std::vector<std::string> Captions(const std::vector<TMenuItem*>& items) {
 } // namespace
 
 TEST_F(FormTest, PreviewSitsAboveExportInTheFileMenu) {
-    EXPECT_EQ(
-        Captions(form.mnuFile.Items),
-        (std::vector<std::string>{"&Open...", "&Close", "-", "&Import Changes...",
-                                  "Pre&view Changes...", "&Export Changes...", "-", "E&xit"}));
+    EXPECT_EQ(Captions(form.mnuFile.Items),
+              (std::vector<std::string>{"&Open...", "&Close", "-", "&Import Changes...",
+                                        "Pre&view Changes...", "&Export Changes...",
+                                        "&Replace DEATHS.DTA...", "-", "E&xit"}));
     EXPECT_TRUE(form.mniFilePreview.ShortCut.IsNone());
     const char* const titles[] = {"Source Text", "Records", "Written As", "Note"};
     ASSERT_EQ(std::size(titles), static_cast<std::size_t>(TPreviewModel::ColumnCount));

@@ -15,6 +15,7 @@
 #include "UiFixture.h"
 
 #include "data/RecordFile.h"
+#include "data/SourceEdits.h"
 #include "system/FileAccess.h"
 #include "system/Memory.h"
 
@@ -283,12 +284,9 @@ struct Model {
         const int e = Entry(row);
         Store({{e, Stored(cells[static_cast<std::size_t>(e)])}});
     }
-    bool Unsaved() const {
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            const std::string v = Trim(values[i]);
-            if (!v.empty() && v != Trim(names[i])) return true;
-        }
-        return false;
+    // Whether Apply would write other bytes into some record, worked out from the records.
+    bool Unsaved(const std::vector<Rec>& recs) const {
+        return ReferenceApply(recs, names, values) != Concat(recs);
     }
     // The entry whose name equals text ignoring case, or -1.
     int Find(const std::string& text) const {
@@ -973,16 +971,22 @@ class Sequence {
         return e;
     }
 
-    // File / Close with unsaved edits asks first; Cancel keeps everything.
+    // File / Close with unsaved edits asks first, after it committed an open editor; Cancel
+    // keeps everything.
     Expect CloseCancelled(std::string& what) {
-        if (!m_.Unsaved()) {
+        Model committed = m_;
+        if (editorOpen_)
+            committed.Store(
+                {{editorEntry_, Stored(m_.cells[static_cast<std::size_t>(editorEntry_)])}});
+        if (!committed.Unsaved(recs_)) {
             what = "no unsaved edits to ask about";
             return {};
         }
         what = "File / Close, cancelled";
+        Expect e;
+        CommitOpenEditor(e);
         s_.modal.answers.push_back(TModalResult::mrCancel);
         s_.form.mniFileClose.Click();
-        Expect e;
         e.questions = 1;
         return e;
     }
@@ -1012,7 +1016,9 @@ class Sequence {
             EXPECT_EQ(s_.Status(), *e.status);
         }
         EXPECT_EQ(s_.modal.messages, e.messages);
-        EXPECT_EQ(f.HasUnsavedEdits(), m_.Unsaved());
+        // The question comes exactly when Apply would change a record, and Preview lists it.
+        EXPECT_EQ(f.HasUnsavedEdits(), m_.Unsaved(recs_));
+        EXPECT_EQ(!PreviewChanges(f.SourceList, f.DeathList).Rows.empty(), m_.Unsaved(recs_));
         s_.ExpectEditing();
         VerifyJournal();
     }
@@ -1045,9 +1051,8 @@ class Sequence {
         const std::string path = f.Journal.Path();
         ASSERT_FALSE(path.empty()) << "no journal";
         f.Journal.Release();
-        const bool anyValue =
-            std::any_of(m_.values.begin(), m_.values.end(),
-                        [](const std::string& v) { return !Trim(v).empty(); });
+        const bool anyValue = std::any_of(m_.values.begin(), m_.values.end(),
+                                          [](const std::string& v) { return !Trim(v).empty(); });
         {
             FormSetup fresh;
             fresh.form.RecoveryFolder = f.RecoveryFolder;
@@ -1070,7 +1075,8 @@ class Sequence {
         TJournalRead found;
         int error = 0;
         const TRecoveryJournal::TStart start = f.Journal.Start(path, origin, found, error);
-        ASSERT_EQ(start, anyValue ? TRecoveryJournal::TStart::Found : TRecoveryJournal::TStart::Empty)
+        ASSERT_EQ(start,
+                  anyValue ? TRecoveryJournal::TStart::Found : TRecoveryJournal::TStart::Empty)
             << error;
         f.Journal.Keep(found.Values);
     }
