@@ -138,9 +138,10 @@ class TfrmMain : public TForm {
     // when the caller must stop.
     bool SaveOrDropEdits();
     void OpenData();
-    // OpenData after the picker: the folder in DataPath loaded into the editing condition, or
-    // the no-data condition with "Open Failed." (Aborted set).
-    void LoadFolder();
+    // OpenData after the picker: the folder in DataPath loaded into the editing condition (true),
+    // or the no-data condition with "Open Failed." (false; Aborted is clear again, as the close
+    // after a failed load leaves it).
+    bool LoadFolder();
     void ExitProgram();
     void LoadDeaths();
     void SaveDeaths();
@@ -207,8 +208,9 @@ class TfrmMain : public TForm {
     // for as one undo step; values whose text is gone are kept in a change list.
     void ReloadKeepingValues();
     // Values that have no row to go to, kept as a change list in the recovery folder (the data
-    // folder when there is none), and the message that names it.
-    void KeepUnplacedValues(const std::vector<std::pair<std::string, std::string>>& values);
+    // folder when there is none), and the message that names it ("<n> <what> are kept in <path>.").
+    void KeepUnplacedValues(const std::vector<std::pair<std::string, std::string>>& values,
+                            const std::string& what);
     // DEATHS.DTA.NEW put in the place of DEATHS.DTA, the old file kept under a backup name.
     void ReplaceDeathFile();
     // After a load whose file ends in part of a record: says that those bytes are not written.

@@ -84,7 +84,7 @@ void TfrmMain::OpenData() {
     LoadFolder();
 }
 
-void TfrmMain::LoadFolder() {
+bool TfrmMain::LoadFolder() {
     // The close before it emptied the lists; the load empties them again.
     TBusyCursor busy;
     ResetGrid();
@@ -103,7 +103,7 @@ void TfrmMain::LoadFolder() {
     if (Aborted) {
         CloseData();
         StatusBar1.SetSimpleText("Open Failed.");
-        return;
+        return false;
     }
     grdGrid.SetVisible(true);
     SetGridEditable(true);
@@ -113,6 +113,7 @@ void TfrmMain::LoadFolder() {
     UpdateCommandMenus();
     StartJournal();
     ReportPartRecord();
+    return true;
 }
 
 void TfrmMain::ShowLoadedData() {

@@ -78,21 +78,21 @@ void TfrmMain::ReloadKeepingValues() {
     grdGrid.HideEditor();
     History.Clear();
     reloading_ = true;
-    LoadFolder();
+    const bool loaded = LoadFolder();
     reloading_ = false;
-    if (Aborted) {
-        KeepUnplacedValues(values);
+    if (!loaded) {
+        KeepUnplacedValues(values, "new values");
         return;
     }
     TValueChanges changes;
     TImportResult result;
     if (!WithinMemory([&] { result = ImportValues(SourceList, Views(values), changes); })) {
         modal_.ShowMessage("Cannot store the new values: " + NotEnoughMemoryText());
-        KeepUnplacedValues(values);
+        KeepUnplacedValues(values, "new values");
         return;
     }
     if (!StoreChanges(changes)) {
-        KeepUnplacedValues(values);
+        KeepUnplacedValues(values, "new values");
         return;
     }
     std::string status = std::to_string(result.Imported) + " New Values Kept";
@@ -101,12 +101,13 @@ void TfrmMain::ReloadKeepingValues() {
         std::vector<std::pair<std::string, std::string>> lost;
         for (const auto& [name, value] : values)
             if (SourceList.FindName(name) < 0) lost.emplace_back(name, value);
-        KeepUnplacedValues(lost);
+        KeepUnplacedValues(lost, "values whose text was not found");
     }
     StatusBar1.SetSimpleText(status + ".");
 }
 
-void TfrmMain::KeepUnplacedValues(const std::vector<std::pair<std::string, std::string>>& values) {
+void TfrmMain::KeepUnplacedValues(const std::vector<std::pair<std::string, std::string>>& values,
+                                  const std::string& what) {
     if (values.empty()) return;
     const std::string folder = RecoveryFolder.empty() ? DataPath : RecoveryFolder;
     const std::string path = folder + "Recovered-" + ClockStamp(ClockNow()) + ".csv";
@@ -117,8 +118,7 @@ void TfrmMain::KeepUnplacedValues(const std::vector<std::pair<std::string, std::
     } else if (!MakeFolders(folder, error)) {
         message = FileMessage(TFileStep::OpenForOutput, ErrorNumberText(error), path);
     } else if (SaveTextFile(path, bytes, message)) {
-        message = std::to_string(values.size()) + " values whose text was not found are kept in " +
-                  path + ".";
+        message = std::to_string(values.size()) + " " + what + " are kept in " + path + ".";
     }
     modal_.ShowMessage(message);
 }
@@ -170,8 +170,7 @@ void TfrmMain::ReplaceDeathFile() {
     // is on the disk.
     SetGridEditable(false);
     CloseData();
-    LoadFolder();
-    if (!Aborted)
+    if (LoadFolder())
         StatusBar1.SetSimpleText("DEATHS.DTA Replaced.  The old file is kept as " + backupName +
                                  ".");
 }

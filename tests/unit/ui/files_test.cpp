@@ -430,3 +430,22 @@ TEST(PartRecord, ToldAfterTheLoad) {
                                                "not written to DEATHS.DTA.NEW."});
     }
 }
+
+// DEATHS.DTA gone since the load: Yes cannot load it again, and the values go to a change list.
+TEST(ChangedDeathFile, GoneKeepsTheValuesInAChangeList) {
+    FormSetup s;
+    s.OpenFixture(Texts());
+    s.form.StoreNewValue("Bible", "Holy Bible");
+    s.form.StoreNewValue("Ancestry", "Ancestry.com");
+    fs::remove(s.dir.Path() / "DEATHS.DTA");
+    s.modal.answers.push_back(TModalResult::mrYes);
+    s.form.btnSave.Click();
+    EXPECT_EQ(s.modal.questions, std::vector<std::string>{kChanged});
+    EXPECT_EQ(s.Status(), "Open Failed.");
+    const std::vector<std::string> kept = FilesIn(s.dir.Path() / "Recovery", "Recovered-");
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string path = s.form.RecoveryFolder + kept[0];
+    EXPECT_EQ(s.modal.messages, std::vector<std::string>{"2 new values are kept in " + path + "."});
+    EXPECT_EQ(ReadAll(path),
+              "Source Text,New Value\r\nAncestry,Ancestry.com\r\nBible,Holy Bible\r\n");
+}
