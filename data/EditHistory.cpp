@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "data/SourceEdits.h"
 #include "system/Memory.h"
-#include "system/Trim.h"
 
 namespace knv {
 
@@ -128,7 +128,8 @@ const std::vector<TValueChange>& TEditHistory::Store(TStringListEx& list,
         std::string_view name, before;
         std::string copy;
         if (!list.EntryParts(i, name, before)) before = copy = list.EntryValue(i);
-        if (TrimControls(before) != TrimControls(value))
+        // Values that Apply writes alike are no change to undo.
+        if (AppliedText(before) != AppliedText(value))
             step.push_back({i, std::string(before), std::string(value)});
     }
     TPreparedTexts texts(list, changes);

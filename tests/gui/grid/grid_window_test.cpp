@@ -160,7 +160,7 @@ TEST(GridWindow, MessagesRaiseGridEventsInOrder) {
 
 // Keys pressed on the keyboard while the search box has text, so that Search is the default and
 // Clear Results the cancel button: the grid and its editor keep Enter and Esc, the window's Home
-// comes before the grid's own, and a menu shortcut closes the editor without a commit.
+// comes before the grid's own, and File/Close by its shortcut commits the editor, then asks.
 TEST(GridWindow, KeyboardTakesTheProgramsRoute) {
     Env env(30);
     env.h.form.edtSearchFor.SetText("Src");
@@ -185,8 +185,8 @@ TEST(GridWindow, KeyboardTakesTheProgramsRoute) {
         {"a letter opens the editor on the cell's own text", [](Env& e) { e.Input('B'); },
          "mask 3,1 | get 3,1 'a' | set 3,1 'b' on", "b", true},
         {"Home while editing is the editor's", [](Env& e) { e.Input(VK_HOME); }, "", "b", true},
-        {"Ctrl+W closes the editor without a commit", [](Env& e) { e.Input('W', {VK_CONTROL}); },
-         "menu mniFileClose | question", "", false},
+        {"Ctrl+W commits the editor, then asks", [](Env& e) { e.Input('W', {VK_CONTROL}); },
+         "menu mniFileClose | set 3,1 'b' off store(1,'b') | question", "", false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -222,11 +222,25 @@ TEST(GridWindow, EditorSelectsLoadedTextAndF2PutsCaretAtEnd) {
     }
 }
 
-// A text pasted into the cell editor (F2, all selected, paste) with a tab and a bell in it: the
-// editor shows blanks in their place, and the value stored on Enter holds no control character.
-TEST(GridWindow, APasteIntoTheEditorTurnsControlCharactersIntoBlanks) {
+static void PasteInto(const std::string& pasted, const std::string& shown);
+
+// A text pasted into the cell editor (F2, all selected, paste): kept whole as one line, a line
+// break one blank (a one-line EDIT alone would cut the text there), a tab or a bell a blank; the
+// value stored on Enter holds no control character.
+TEST(GridWindow, APasteIntoTheEditorIsOneLineWithBlanksForControlCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Standesamt\tBonn\a", "Standesamt Bonn "},
+        {"Find a Grave\r\nMemorial 123", "Find a Grave Memorial 123"},
+        {"Find a Grave\nMemorial\r123", "Find a Grave Memorial 123"},
+    };
+    for (const auto& [pasted, shown] : cases) {
+        SCOPED_TRACE(shown);
+        PasteInto(pasted, shown);
+    }
+}
+
+static void PasteInto(const std::string& pasted, const std::string& shown) {
     Env env(5);
-    const std::string pasted = "Standesamt\tBonn\a";
     ASSERT_TRUE(OpenClipboard(env.top));
     EmptyClipboard();
     HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, pasted.size() + 1);
@@ -241,12 +255,12 @@ TEST(GridWindow, APasteIntoTheEditorTurnsControlCharactersIntoBlanks) {
     SendMessageA(env.Editor(), EM_SETSEL, 0, -1);
     SendMessageA(env.Editor(), WM_PASTE, 0, 0);
     Env::Pump();
-    EXPECT_EQ(env.EditorText(), "Standesamt Bonn ");
+    EXPECT_EQ(env.EditorText(), shown);
     Env::Key(VK_RETURN);
     const knv::TfrmMain& f = env.h.form;
     ASSERT_FALSE(f.GridEntries.empty());
     EXPECT_EQ(f.SourceList.EntryValue(f.GridEntries[0]),
-              "Standesamt Bonn " + std::string(44, ' '));
+              shown + std::string(60 - shown.size(), ' '));
 }
 
 TEST(GridWindow, DialogCodesKeepTabForTheDialogAndTheRestInTheEditor) {
