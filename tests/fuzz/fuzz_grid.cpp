@@ -101,6 +101,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 4: {
             const int length = in.Next() % 70;
+            if (op & 0x80) {
+                // A paste of any bytes: one line, as long as what was pasted or shorter (a CR LF
+                // is one blank), with no control character left.
+                std::string pasted;
+                for (int k = 0; k < length && in.n > 0; ++k)
+                    pasted += static_cast<char>(in.Next());
+                const std::string line = PastedLine(pasted);
+                Require(line.size() <= pasted.size(), "a paste grew", h);
+                for (char c : line)
+                    Require(static_cast<unsigned char>(c) >= 32, "a control character pasted", h);
+                if (gridFocused) g.EditorTextChanged(line);
+                break;
+            }
             const char ch = static_cast<char>('a' + in.Next() % 26);
             if (gridFocused) g.EditorTextChanged(std::string(static_cast<std::size_t>(length), ch));
             break;
