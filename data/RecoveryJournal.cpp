@@ -10,8 +10,9 @@
 
 #include "data/SourceEdits.h"
 #include "system/CodePageChars.h"
-#include "system/WholeFile.h"
+#include "system/Memory.h"
 #include "system/Trim.h"
+#include "system/WholeFile.h"
 
 namespace knv {
 
@@ -143,6 +144,14 @@ bool ReadStep(std::string_view payload, std::int64_t& time, std::vector<TJournal
     return true;
 }
 
+// The bytes the names of values take in a journal's memory.
+std::size_t NameBytes(const std::vector<TJournalPair>& values) {
+    std::size_t bytes = 0;
+    for (const auto& [name, value] : values)
+        bytes += std::min<std::size_t>(name.size(), 0xFFFF);
+    return bytes;
+}
+
 std::string_view WithoutTrailingBlanks(std::string_view value) {
     while (!value.empty() && value.back() == ' ')
         value.remove_suffix(1);
@@ -181,9 +190,17 @@ int TJournalValues::Find(std::string_view name, std::uint64_t hash) const {
     }
 }
 
-void TJournalValues::Reserve(std::size_t more) {
+void TJournalValues::Reserve(std::size_t more, std::size_t nameBytes) {
+    BeforeGrowth(TGrowth::Journal);
+    Room(more, nameBytes);
+}
+
+void TJournalValues::Room(std::size_t more, std::size_t nameBytes) {
     const std::size_t texts = entries_.size() + more;
     if (texts > entries_.capacity()) entries_.reserve(std::max(texts, 2 * entries_.capacity()));
+    const std::size_t bytes = names_.size() + nameBytes;
+    if (bytes > names_.capacity()) names_.reserve(std::max(bytes, 2 * names_.capacity()));
+    // Kept at most half full.
     if (2 * texts > slots_.size()) Grow(texts);
 }
 
@@ -207,16 +224,17 @@ void TJournalValues::Grow(std::size_t texts) {
 void TJournalValues::Put(std::string_view name, std::string_view value) {
     name = name.substr(0, 0xFFFF);
     value = WithoutTrailingBlanks(value).substr(0, sizeof(Entry::value));
-    // Kept at most half full.
-    if (2 * (entries_.size() + 1) > slots_.size()) Grow(entries_.size() + 1);
+    // Everything a new text needs is allocated first; nothing below allocates.
+    Room(1, name.size());
     const std::uint64_t hash = NameHash(name);
     int at = Find(name, hash);
     if (at < 0) {
-        slots_[static_cast<std::size_t>(-at - 1)] = (hash & TagMask) | (entries_.size() + 1);
         Entry& e = entries_.emplace_back();
         e.name = static_cast<std::uint32_t>(names_.size());
         e.nameLength = static_cast<std::uint16_t>(name.size());
         names_.append(name);
+        // Published last: a look-up never meets a slot whose entry or name is not there.
+        slots_[static_cast<std::size_t>(-at - 1)] = (hash & TagMask) | entries_.size();
         bytes_ += 3 + name.size();
         at = static_cast<int>(entries_.size() - 1);
     }
@@ -259,6 +277,17 @@ std::vector<TJournalPair> StepValues(const TStringListEx& list,
     return values;
 }
 
+std::vector<TJournalPair> ListValues(const TStringListEx& list) {
+    std::vector<TJournalPair> values;
+    for (int i = 0; i < list.Count(); ++i) {
+        std::string_view name, value;
+        // An entry without a separator has no value.
+        if (list.EntryParts(i, name, value) && !WithoutTrailingBlanks(value).empty())
+            values.emplace_back(name, value);
+    }
+    return values;
+}
+
 std::string JournalHeader(const TJournalOrigin& origin) {
     std::string out(Magic);
     AppendBlock(out, [&](std::string& o) {
@@ -272,7 +301,8 @@ std::string JournalHeader(const TJournalOrigin& origin) {
     return out;
 }
 
-void AppendJournalStep(std::string& out, std::int64_t time, const std::vector<TJournalPair>& values) {
+void AppendJournalStep(std::string& out, std::int64_t time,
+                       const std::vector<TJournalPair>& values) {
     AppendBlock(out, [&](std::string& o) {
         o.push_back(static_cast<char>(StepKind));
         PutBytes(o, static_cast<std::uint64_t>(time), 8);
@@ -299,7 +329,7 @@ TJournalRead ReadJournal(std::string_view bytes) {
     std::vector<TJournalPair> values;
     std::int64_t time = 0;
     while (NextBlock(bytes, at, payload) && ReadStep(payload, time, values)) {
-        read.Values.Reserve(values.size());
+        read.Values.Reserve(values.size(), NameBytes(values));
         for (const auto& [name, value] : values)
             read.Values.Put(name, value);
         ++read.Steps;
@@ -326,8 +356,8 @@ std::string JournalFileName(std::string_view folder) {
 }
 
 TRecoveryJournal::TStart TRecoveryJournal::Start(const std::string& path,
-                                                 const TJournalOrigin& origin,
-                                                 TJournalRead& found, int& error) {
+                                                 const TJournalOrigin& origin, TJournalRead& found,
+                                                 int& error) {
     Stop();
     error = 0;
     const std::size_t slash = path.find_last_of("\\/");
@@ -377,9 +407,21 @@ TRecoveryJournal::TStart TRecoveryJournal::Start(const std::string& path,
 }
 
 void TRecoveryJournal::Keep(const TJournalValues& values) {
-    for (const auto& [name, value] : values.Pairs())
+    const std::vector<TJournalPair> pairs = values.Pairs();
+    values_.Reserve(pairs.size(), NameBytes(pairs));
+    for (const auto& [name, value] : pairs)
         values_.Put(name, value);
     rewrite_ = true;
+}
+
+bool TRecoveryJournal::Rebuild(std::int64_t time, const std::vector<TJournalPair>& values,
+                               int& error) {
+    error = 0;
+    if (!Active()) return true;
+    values_.Clear();
+    behind_ = true;
+    rewrite_ = true;
+    return Write(time, values, error);
 }
 
 bool TRecoveryJournal::OpenFile(int& error) {
@@ -422,22 +464,28 @@ bool TRecoveryJournal::Write(std::int64_t time, const std::vector<TJournalPair>&
                              int& error) {
     error = 0;
     if (!Active()) return true;
-    values_.Reserve(values.size());
+    // The step whole or not at all: when its room cannot be had, memory runs out here and
+    // nothing of it is kept; the journal is then behind until a Rebuild.
+    behind_ = true;
+    values_.Reserve(values.size(), NameBytes(values));
     for (const auto& [name, value] : values)
         values_.Put(name, value);
+    behind_ = false;
     lastTime_ = time;
     if (!OpenFile(error)) return false;
     if (rewrite_ ||
         size_ > GrowthBeforeRewrite * static_cast<std::int64_t>(values_.Bytes()) + SmallestRewrite)
         return Rewrite(error);
+    // Until the step is on the disk the file may lack it or end in part of it (memory that runs
+    // out for the block leaves it so too): the next step rewrites it all.
+    rewrite_ = true;
     std::string block;
     AppendJournalStep(block, time, values);
     if (!file_.Write(block.data(), block.size()) || !file_.Flush()) {
         error = file_.LastError();
-        // What reached the file may end in part of this step: the next one rewrites it all.
-        rewrite_ = true;
         return false;
     }
+    rewrite_ = false;
     size_ += static_cast<std::int64_t>(block.size());
     return true;
 }
@@ -449,10 +497,12 @@ void TRecoveryJournal::Remove() {
     values_.Clear();
     size_ = 0;
     rewrite_ = true;
+    behind_ = false;
 }
 
 void TRecoveryJournal::Release() {
     file_.Close();
+    behind_ = false;
     values_.Clear();
     path_.clear();
 }

@@ -96,7 +96,12 @@ void TfrmMain::JournalStep(const std::vector<TValueChange>& step, bool undo) {
     bool written = false;
     const bool enough = WithinMemory([&] {
         std::deque<std::string> copies;
-        written = Journal.Write(ClockNow(), StepValues(SourceList, step, undo, copies), error);
+        // A step refused for want of memory left the journal without its values: it is made
+        // again from every value the list holds.
+        if (Journal.Behind())
+            written = Journal.Rebuild(ClockNow(), ListValues(SourceList), error);
+        else
+            written = Journal.Write(ClockNow(), StepValues(SourceList, step, undo, copies), error);
     });
     if (!enough)
         JournalWarning(kNotProtected + NotEnoughMemoryText());
