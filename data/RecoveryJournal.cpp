@@ -25,6 +25,8 @@ constexpr std::uint32_t LargestBlock = std::uint32_t{1} << 28;
 // The journal is rewritten once it is this many times the size its values need.
 constexpr std::int64_t GrowthBeforeRewrite = 4;
 constexpr std::int64_t SmallestRewrite = 64 * 1024;
+// Beside the journal: the file held for the whole session.
+constexpr char LockSuffix[] = ".lock";
 
 // CRC-32 (the polynomial of zip files), eight bytes at a time.
 constexpr std::array<std::array<std::uint32_t, 256>, 8> CrcTables = [] {
@@ -363,8 +365,11 @@ TRecoveryJournal::TStart TRecoveryJournal::Start(const std::string& path,
     const std::size_t slash = path.find_last_of("\\/");
     if (slash != std::string::npos && !MakeFolders(path.substr(0, slash + 1), error))
         return TStart::Failed;
-    if (!file_.OpenAlone(path)) {
-        error = file_.LastError();
+    // The folder's hold for the whole session: the journal itself is let go of while a rewrite
+    // puts a new file in its place.
+    if (!lock_.OpenAlone(path + LockSuffix) || !file_.OpenAlone(path)) {
+        error = lock_.IsOpen() ? file_.LastError() : lock_.LastError();
+        lock_.Close();
         return IsSharingError(error) ? TStart::Held : TStart::Failed;
     }
     path_ = path;
@@ -379,8 +384,7 @@ TRecoveryJournal::TStart TRecoveryJournal::Start(const std::string& path,
     }
     if (!read) {
         error = file_.LastError();
-        file_.Close();
-        path_.clear();
+        Release();
         return TStart::Failed;
     }
     bytes.resize(got);
@@ -395,7 +399,7 @@ TRecoveryJournal::TStart TRecoveryJournal::Start(const std::string& path,
         ReplaceFileWith(path, path + ".damaged", ignored);
         if (!file_.OpenAlone(path)) {
             error = file_.LastError();
-            path_.clear();
+            Release();
             return TStart::Failed;
         }
         return TStart::Damaged;
@@ -502,6 +506,7 @@ void TRecoveryJournal::Remove() {
 
 void TRecoveryJournal::Release() {
     file_.Close();
+    lock_.Close();
     behind_ = false;
     values_.Clear();
     path_.clear();
@@ -509,6 +514,9 @@ void TRecoveryJournal::Release() {
 
 void TRecoveryJournal::Stop() {
     Remove();
+    // The lock file stays: removed, it could be taken by two programs at once (one holding the
+    // file removed, the other a new one of that name).
+    lock_.Close();
     path_.clear();
 }
 

@@ -98,7 +98,9 @@ TJournalRead ReadJournal(std::string_view bytes);
 // letter case.
 std::string JournalFileName(std::string_view folder);
 
-// The journal file of one open data folder, held open for this process alone.
+// The journal file of one open data folder, for this process alone: a lock file beside it is
+// held from the start to the end of the session, so that no other program takes the journal
+// while a rewrite puts a new file in its place.
 class TRecoveryJournal {
   public:
     enum class TStart {
@@ -140,6 +142,7 @@ class TRecoveryJournal {
     std::string path_;
     TJournalOrigin origin_;
     TFileHandle file_;
+    TFileHandle lock_; // <path>.lock, held from Start to Stop or Release
     TJournalValues values_;
     std::int64_t size_ = 0;     // bytes written to the file
     std::int64_t lastTime_ = 0; // of the last step

@@ -243,6 +243,45 @@ TEST_F(JournalFile, ASecondHolderIsRefusedAndChangesNothing) {
     EXPECT_EQ(Bytes(), before);
 }
 
+// The hold lasts the whole session: a second holder that tries while the first rewrites the
+// file (after the whole journal is written beside it, before it takes the file's place) is
+// refused, and the first goes on writing.
+TEST_F(JournalFile, ASecondHolderIsRefusedAcrossARewrite) {
+    struct TSecond : TFileFaults {
+        std::string path;
+        TRecoveryJournal journal;
+        std::vector<TRecoveryJournal::TStart> starts;
+        bool inside = false;
+        int Before(TFileOp op, const std::string& p, std::size_t&) override {
+            if (op != TFileOp::Replace || p != path || inside) return 0;
+            inside = true;
+            TJournalRead found;
+            int error = 0;
+            starts.push_back(journal.Start(path, Origin, found, error));
+            journal.Release();
+            inside = false;
+            return 0;
+        }
+    } second;
+    second.path = path;
+    TRecoveryJournal first;
+    TJournalRead found;
+    int error = 0;
+    ASSERT_EQ(first.Start(path, Origin, found, error), TRecoveryJournal::TStart::Empty);
+    TFileFaults* previous = SetFileFaults(&second);
+    // The first step after a start rewrites the file; so does one after the file grew.
+    EXPECT_TRUE(Write(first, 1, {{"Bible", "Family Bible"}}));
+    const std::string value(56, 'x');
+    for (int k = 0; k < 1200 && second.starts.size() < 2; ++k)
+        EXPECT_TRUE(Write(first, 2 + k, {{"Jones", value + std::to_string(1000 + k)}}));
+    SetFileFaults(previous);
+    EXPECT_EQ(second.starts,
+              (std::vector<TRecoveryJournal::TStart>(2, TRecoveryJournal::TStart::Held)));
+    EXPECT_TRUE(Write(first, 5000, {{"Census", "Census 1900"}}));
+    first.Release();
+    EXPECT_EQ(Held(ReadJournal(Bytes()).Values).size(), 3u);
+}
+
 TEST_F(JournalFile, ALaterStartFindsTheValuesAndGoesOnFromThem) {
     {
         TRecoveryJournal j;
