@@ -341,15 +341,21 @@ TJournalRead ReadJournal(std::string_view bytes) {
     return read;
 }
 
-std::string JournalFileName(std::string_view folder) {
-    // FNV-1a over the path in upper case, with both kinds of slash alike.
-    std::uint64_t h = 0xCBF29CE484222325ull;
+std::string FolderKey(std::string_view folder) {
     const TCodePageChars& chars = AnsiChars();
-    for (char ch : folder) {
-        unsigned char c = chars.Upper[static_cast<unsigned char>(ch)];
-        if (c == '/') c = '\\';
-        h = (h ^ c) * 0x100000001B3ull;
+    std::string key(folder);
+    for (char& ch : key) {
+        ch = static_cast<char>(chars.Upper[static_cast<unsigned char>(ch)]);
+        if (ch == '/') ch = '\\';
     }
+    return key;
+}
+
+std::string JournalFileName(std::string_view folder) {
+    // FNV-1a over the folder's key.
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const char c : FolderKey(folder))
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
     static const char Hex[] = "0123456789abcdef";
     std::string name = "journal-";
     for (int k = 15; k >= 0; --k)
@@ -392,22 +398,29 @@ TRecoveryJournal::TStart TRecoveryJournal::Start(const std::string& path,
     rewrite_ = true;
     if (bytes.empty()) return TStart::Empty;
     found = ReadJournal(bytes);
-    if (!found.Ok) {
-        // Kept aside for whoever wants to look; the journal starts again from nothing.
-        file_.Close();
-        int ignored = 0;
-        ReplaceFileWith(path, path + ".damaged", ignored);
-        if (!file_.OpenAlone(path)) {
-            error = file_.LastError();
-            Release();
-            return TStart::Failed;
-        }
-        return TStart::Damaged;
+    // Kept aside for whoever wants to look; the journal starts again from nothing. A journal of
+    // another folder is never offered for this one.
+    if (!found.Ok) return SetAside(".damaged", TStart::Damaged, error);
+    if (FolderKey(found.Origin.Folder) != FolderKey(origin.Folder)) {
+        found = TJournalRead{};
+        return SetAside(".other", TStart::Foreign, error);
     }
     if (found.Values.Count() == 0) return TStart::Empty;
     // Until the next step rewrites it, the file stays as the earlier run left it.
     lastTime_ = found.LastTime;
     return TStart::Found;
+}
+
+TRecoveryJournal::TStart TRecoveryJournal::SetAside(const char* suffix, TStart start, int& error) {
+    file_.Close();
+    int ignored = 0;
+    ReplaceFileWith(path_, path_ + suffix, ignored);
+    if (!file_.OpenAlone(path_)) {
+        error = file_.LastError();
+        Release();
+        return TStart::Failed;
+    }
+    return start;
 }
 
 void TRecoveryJournal::Keep(const TJournalValues& values) {
@@ -496,6 +509,10 @@ bool TRecoveryJournal::Write(std::int64_t time, const std::vector<TJournalPair>&
 
 void TRecoveryJournal::Remove() {
     if (!Active()) return;
+    // Emptied first through the handle held: a file that cannot be deleted (a scanner or an
+    // indexer has it open) then offers nothing at the next start.
+    int ignored = 0;
+    if (OpenFile(ignored) && file_.SeekTo(0) && file_.EndHere()) file_.Flush();
     file_.Close();
     DeleteFileAt(path_);
     values_.Clear();

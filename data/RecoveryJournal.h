@@ -94,6 +94,8 @@ struct TJournalRead {
 // step cut short or damaged ends the reading with the steps before it.
 TJournalRead ReadJournal(std::string_view bytes);
 
+// A data folder's path as journals compare it: in upper case, with both kinds of slash alike.
+std::string FolderKey(std::string_view folder);
 // The journal's file name for a data folder: the same for every spelling of the path in other
 // letter case.
 std::string JournalFileName(std::string_view folder);
@@ -107,6 +109,8 @@ class TRecoveryJournal {
         Empty,   // no journal, or one without values: it goes on from nothing
         Found,   // values of an earlier run that did not end cleanly, in `found`
         Damaged, // not readable at all: set aside as <name>.damaged, goes on from nothing
+        Foreign, // the journal of another data folder: set aside as <name>.other, goes on from
+                 // nothing
         Held,    // another running program holds it: never read, written or removed
         Failed,  // it cannot be opened (error)
     };
@@ -137,6 +141,8 @@ class TRecoveryJournal {
 
   private:
     bool Rewrite(int& error);
+    // The file renamed to its name with suffix and the journal started again from nothing.
+    TStart SetAside(const char* suffix, TStart start, int& error);
     bool OpenFile(int& error);
 
     std::string path_;

@@ -10,7 +10,18 @@
 namespace knv {
 
 // Every call below that reaches the system, so that a test can make any of them fail.
-enum class TFileOp { OpenExisting, Create, Read, Write, Size, Position, Flush, Close, Replace };
+enum class TFileOp {
+    OpenExisting,
+    Create,
+    Read,
+    Write,
+    Size,
+    Position,
+    Flush,
+    Close,
+    Replace,
+    Delete
+};
 
 // The test seam of file access: when installed, it is asked before each system call. A non-zero
 // answer fails the call with that system error number. For Read and Write it may also lower n,

@@ -97,6 +97,9 @@ class TfrmMain : public TForm {
     std::string RecoveryFolder;
     // The journal's trouble has been told for the open data.
     bool JournalWarned = false;
+    // The time the journal gives the steps stored now: 0 for the clock's. A restore is no typing:
+    // its step keeps the time its values were typed.
+    std::int64_t JournalTime = 0;
 
     // --- Handlers ---
     void formCreate(TControl* sender);

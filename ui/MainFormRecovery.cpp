@@ -68,7 +68,10 @@ void TfrmMain::OfferRecovery(const TJournalRead& found, const TJournalOrigin& or
             modal_.ShowMessage("Cannot store the new values: " + NotEnoughMemoryText());
             return;
         }
-        if (!StoreChanges(changes)) return;
+        JournalTime = found.LastTime;
+        const bool stored = StoreChanges(changes);
+        JournalTime = 0;
+        if (!stored) return;
         std::string status = std::to_string(result.Imported) + " New Values Restored";
         if (!result.NotFound.empty())
             status += ", " + std::to_string(result.NotFound.size()) + " Not Found";
@@ -94,14 +97,15 @@ void TfrmMain::JournalStep(const std::vector<TValueChange>& step, bool undo) {
     if (step.empty() || !Journal.Active()) return;
     int error = 0;
     bool written = false;
+    const std::int64_t time = JournalTime != 0 ? JournalTime : ClockNow();
     const bool enough = WithinMemory([&] {
         std::deque<std::string> copies;
         // A step refused for want of memory left the journal without its values: it is made
         // again from every value the list holds.
         if (Journal.Behind())
-            written = Journal.Rebuild(ClockNow(), ListValues(SourceList), error);
+            written = Journal.Rebuild(time, ListValues(SourceList), error);
         else
-            written = Journal.Write(ClockNow(), StepValues(SourceList, step, undo, copies), error);
+            written = Journal.Write(time, StepValues(SourceList, step, undo, copies), error);
     });
     if (!enough)
         JournalWarning(kNotProtected + NotEnoughMemoryText());

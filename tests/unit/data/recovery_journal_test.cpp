@@ -310,6 +310,71 @@ TEST_F(JournalFile, ALaterStartFindsTheValuesAndGoesOnFromThem) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// A journal that cannot be deleted (a scanner holds it open) is emptied first, through the
+// handle still held: the next start finds nothing to offer.
+TEST_F(JournalFile, AJournalThatCannotBeDeletedIsLeftEmpty) {
+    struct TUndeletable : TFileFaults {
+        std::string path;
+        int refused = 0;
+        int Before(TFileOp op, const std::string& p, std::size_t&) override {
+            if (op != TFileOp::Delete || p != path) return 0;
+            ++refused;
+            return 32; // held by another program
+        }
+    } undeletable;
+    undeletable.path = path;
+    TRecoveryJournal j;
+    TJournalRead found;
+    int error = 0;
+    ASSERT_EQ(j.Start(path, Origin, found, error), TRecoveryJournal::TStart::Empty);
+    ASSERT_TRUE(Write(j, 1, {{"Bible", "Family Bible"}}));
+    TFileFaults* previous = SetFileFaults(&undeletable);
+    j.Stop();
+    SetFileFaults(previous);
+    EXPECT_EQ(undeletable.refused, 1);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_EQ(j.Start(path, Origin, found, error), TRecoveryJournal::TStart::Empty);
+    EXPECT_EQ(found.Values.Count(), 0u);
+}
+
+// A journal is offered only for the data folder its header names (in any letter case and
+// slash); one of another folder is set aside, whole, and the journal starts from nothing.
+TEST_F(JournalFile, AJournalOfAnotherFolderIsNeverOffered) {
+    const struct {
+        const char* folder;
+        bool offered;
+    } cases[] = {{"C:\\Data\\KNV\\", true},
+                 {"c:/data/knv/", true},
+                 {"C:\\Data\\Other\\", false},
+                 {"C:\\Data\\KNV2\\", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::filesystem::remove(path + ".other");
+        std::filesystem::create_directories(dir / "Recovery");
+        TJournalOrigin origin = Origin;
+        origin.Folder = c.folder;
+        std::string bytes = JournalHeader(origin);
+        AppendJournalStep(bytes, 1, {{"Bible", "Family Bible"}});
+        WriteBytes(path, bytes);
+        TRecoveryJournal j;
+        TJournalRead found;
+        int error = 0;
+        const TRecoveryJournal::TStart start = j.Start(path, Origin, found, error);
+        EXPECT_EQ(start == TRecoveryJournal::TStart::Found, c.offered);
+        EXPECT_EQ(std::filesystem::exists(path + ".other"), !c.offered);
+        if (!c.offered) {
+            EXPECT_EQ(start, TRecoveryJournal::TStart::Foreign);
+            std::ifstream in(path + ".other", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+            ASSERT_TRUE(Write(j, 2, {{"Census", "Census 1900"}}));
+            j.Release();
+            EXPECT_EQ(Held(ReadJournal(Bytes()).Values), (TValues{{"Census", "Census 1900"}}));
+        }
+        j.Release();
+    }
+}
+
 TEST_F(JournalFile, AnUnreadableFileIsSetAsideAndTheJournalStartsAgain) {
     std::filesystem::create_directories(dir / "Recovery");
     WriteBytes(path, "Source Text,New Value\r\nA,B\r\n");
