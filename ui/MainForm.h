@@ -178,6 +178,13 @@ class TfrmMain : public TForm {
     // After a load: the data folder's journal taken, and values an earlier run left offered back.
     void StartJournal();
     void OfferRecovery(const TJournalRead& found, const TJournalOrigin& origin);
+    // Yes to the offer: the values stored as one step, those whose text is gone kept in a file.
+    void RestoreValues(const TJournalRead& found);
+    // Keeps values (source text, value) that have nowhere else to go as a change list in the
+    // recovery folder, named <name>-<date and time>.csv (with -2, -3, ... when that name is
+    // taken): true with its path; false with the message that says why not.
+    bool KeepInRecoveryFolder(const std::vector<TJournalPair>& values, const std::string& name,
+                              std::string& path, std::string& message);
     // A step kept by the history written to the journal (the values undo put back, for undo).
     void JournalStep(const std::vector<TValueChange>& step, bool undo);
     // Shown once for each open data.

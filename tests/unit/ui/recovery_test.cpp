@@ -30,13 +30,15 @@ struct Folders {
     }
     std::string JournalPath() const { return RecoveryFolder() + JournalFileName(data.DataPath()); }
     bool JournalExists() const { return std::filesystem::exists(JournalPath()); }
-    std::vector<std::string> Recovered() const {
+    // The files of the recovery folder whose names start so.
+    std::vector<std::string> Kept(const std::string& start) const {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(recovery.Path()))
-            if (e.path().filename().string().rfind("Recovered-", 0) == 0)
+            if (e.path().filename().string().rfind(start, 0) == 0)
                 names.push_back(e.path().string());
         return names;
     }
+    std::vector<std::string> Recovered() const { return Kept("Recovered-"); }
 };
 
 // A window on the folders; dropped without Close or Exit, it ends as a crash would.
@@ -114,7 +116,24 @@ TEST(Recovery, TheQuestionAndEachAnswer) {
         EXPECT_TRUE(
             std::regex_match(saysChanged ? q.substr(0, q.size() - changed.size()) : q, Question))
             << q;
-        EXPECT_TRUE(b.modal.messages.empty());
+        if (c.answer == TModalResult::mrYes && c.changeFile) {
+            // "Bible" is no longer a text of the file: its value is kept in a change list.
+            const std::vector<std::string> kept = f.Kept("Not-Found-");
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(b.modal.messages,
+                      std::vector<std::string>{"1 values whose text was not found are kept in " +
+                                               kept[0] + "."});
+            std::ifstream in(kept[0], std::ios::binary);
+            const TChangeListParse parsed =
+                ReadChangeList(std::string((std::istreambuf_iterator<char>(in)), {}));
+            ASSERT_TRUE(parsed.Ok());
+            ASSERT_EQ(parsed.Lines.size(), 1u);
+            EXPECT_EQ(parsed.Lines[0].Text, "Bible");
+            EXPECT_EQ(parsed.Lines[0].Value, "Family Bible");
+        } else {
+            EXPECT_TRUE(b.modal.messages.empty());
+            EXPECT_TRUE(f.Kept("Not-Found-").empty());
+        }
         if (c.answer == TModalResult::mrYes) {
             EXPECT_EQ(b.Status(), c.changeFile ? "1 New Values Restored, 1 Not Found."
                                                : "2 New Values Restored.");
