@@ -10,8 +10,9 @@
 
 #include "data/SourceEdits.h"
 #include "system/CodePageChars.h"
-#include "system/WholeFile.h"
+#include "system/Memory.h"
 #include "system/Trim.h"
+#include "system/WholeFile.h"
 
 namespace knv {
 
@@ -24,6 +25,8 @@ constexpr std::uint32_t LargestBlock = std::uint32_t{1} << 28;
 // The journal is rewritten once it is this many times the size its values need.
 constexpr std::int64_t GrowthBeforeRewrite = 4;
 constexpr std::int64_t SmallestRewrite = 64 * 1024;
+// Beside the journal: the file held for the whole session.
+constexpr char LockSuffix[] = ".lock";
 
 // CRC-32 (the polynomial of zip files), eight bytes at a time.
 constexpr std::array<std::array<std::uint32_t, 256>, 8> CrcTables = [] {
@@ -143,6 +146,14 @@ bool ReadStep(std::string_view payload, std::int64_t& time, std::vector<TJournal
     return true;
 }
 
+// The bytes the names of values take in a journal's memory.
+std::size_t NameBytes(const std::vector<TJournalPair>& values) {
+    std::size_t bytes = 0;
+    for (const auto& [name, value] : values)
+        bytes += std::min<std::size_t>(name.size(), 0xFFFF);
+    return bytes;
+}
+
 std::string_view WithoutTrailingBlanks(std::string_view value) {
     while (!value.empty() && value.back() == ' ')
         value.remove_suffix(1);
@@ -181,9 +192,17 @@ int TJournalValues::Find(std::string_view name, std::uint64_t hash) const {
     }
 }
 
-void TJournalValues::Reserve(std::size_t more) {
+void TJournalValues::Reserve(std::size_t more, std::size_t nameBytes) {
+    BeforeGrowth(TGrowth::Journal);
+    Room(more, nameBytes);
+}
+
+void TJournalValues::Room(std::size_t more, std::size_t nameBytes) {
     const std::size_t texts = entries_.size() + more;
     if (texts > entries_.capacity()) entries_.reserve(std::max(texts, 2 * entries_.capacity()));
+    const std::size_t bytes = names_.size() + nameBytes;
+    if (bytes > names_.capacity()) names_.reserve(std::max(bytes, 2 * names_.capacity()));
+    // Kept at most half full.
     if (2 * texts > slots_.size()) Grow(texts);
 }
 
@@ -207,16 +226,17 @@ void TJournalValues::Grow(std::size_t texts) {
 void TJournalValues::Put(std::string_view name, std::string_view value) {
     name = name.substr(0, 0xFFFF);
     value = WithoutTrailingBlanks(value).substr(0, sizeof(Entry::value));
-    // Kept at most half full.
-    if (2 * (entries_.size() + 1) > slots_.size()) Grow(entries_.size() + 1);
+    // Everything a new text needs is allocated first; nothing below allocates.
+    Room(1, name.size());
     const std::uint64_t hash = NameHash(name);
     int at = Find(name, hash);
     if (at < 0) {
-        slots_[static_cast<std::size_t>(-at - 1)] = (hash & TagMask) | (entries_.size() + 1);
         Entry& e = entries_.emplace_back();
         e.name = static_cast<std::uint32_t>(names_.size());
         e.nameLength = static_cast<std::uint16_t>(name.size());
         names_.append(name);
+        // Published last: a look-up never meets a slot whose entry or name is not there.
+        slots_[static_cast<std::size_t>(-at - 1)] = (hash & TagMask) | entries_.size();
         bytes_ += 3 + name.size();
         at = static_cast<int>(entries_.size() - 1);
     }
@@ -259,6 +279,17 @@ std::vector<TJournalPair> StepValues(const TStringListEx& list,
     return values;
 }
 
+std::vector<TJournalPair> ListValues(const TStringListEx& list) {
+    std::vector<TJournalPair> values;
+    for (int i = 0; i < list.Count(); ++i) {
+        std::string_view name, value;
+        // An entry without a separator has no value.
+        if (list.EntryParts(i, name, value) && !WithoutTrailingBlanks(value).empty())
+            values.emplace_back(name, value);
+    }
+    return values;
+}
+
 std::string JournalHeader(const TJournalOrigin& origin) {
     std::string out(Magic);
     AppendBlock(out, [&](std::string& o) {
@@ -272,7 +303,8 @@ std::string JournalHeader(const TJournalOrigin& origin) {
     return out;
 }
 
-void AppendJournalStep(std::string& out, std::int64_t time, const std::vector<TJournalPair>& values) {
+void AppendJournalStep(std::string& out, std::int64_t time,
+                       const std::vector<TJournalPair>& values) {
     AppendBlock(out, [&](std::string& o) {
         o.push_back(static_cast<char>(StepKind));
         PutBytes(o, static_cast<std::uint64_t>(time), 8);
@@ -299,7 +331,7 @@ TJournalRead ReadJournal(std::string_view bytes) {
     std::vector<TJournalPair> values;
     std::int64_t time = 0;
     while (NextBlock(bytes, at, payload) && ReadStep(payload, time, values)) {
-        read.Values.Reserve(values.size());
+        read.Values.Reserve(values.size(), NameBytes(values));
         for (const auto& [name, value] : values)
             read.Values.Put(name, value);
         ++read.Steps;
@@ -309,15 +341,21 @@ TJournalRead ReadJournal(std::string_view bytes) {
     return read;
 }
 
-std::string JournalFileName(std::string_view folder) {
-    // FNV-1a over the path in upper case, with both kinds of slash alike.
-    std::uint64_t h = 0xCBF29CE484222325ull;
+std::string FolderKey(std::string_view folder) {
     const TCodePageChars& chars = AnsiChars();
-    for (char ch : folder) {
-        unsigned char c = chars.Upper[static_cast<unsigned char>(ch)];
-        if (c == '/') c = '\\';
-        h = (h ^ c) * 0x100000001B3ull;
+    std::string key(folder);
+    for (char& ch : key) {
+        ch = static_cast<char>(chars.Upper[static_cast<unsigned char>(ch)]);
+        if (ch == '/') ch = '\\';
     }
+    return key;
+}
+
+std::string JournalFileName(std::string_view folder) {
+    // FNV-1a over the folder's key.
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const char c : FolderKey(folder))
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
     static const char Hex[] = "0123456789abcdef";
     std::string name = "journal-";
     for (int k = 15; k >= 0; --k)
@@ -326,15 +364,18 @@ std::string JournalFileName(std::string_view folder) {
 }
 
 TRecoveryJournal::TStart TRecoveryJournal::Start(const std::string& path,
-                                                 const TJournalOrigin& origin,
-                                                 TJournalRead& found, int& error) {
+                                                 const TJournalOrigin& origin, TJournalRead& found,
+                                                 int& error) {
     Stop();
     error = 0;
     const std::size_t slash = path.find_last_of("\\/");
     if (slash != std::string::npos && !MakeFolders(path.substr(0, slash + 1), error))
         return TStart::Failed;
-    if (!file_.OpenAlone(path)) {
-        error = file_.LastError();
+    // The folder's hold for the whole session: the journal itself is let go of while a rewrite
+    // puts a new file in its place.
+    if (!lock_.OpenAlone(path + LockSuffix) || !file_.OpenAlone(path)) {
+        error = lock_.IsOpen() ? file_.LastError() : lock_.LastError();
+        lock_.Close();
         return IsSharingError(error) ? TStart::Held : TStart::Failed;
     }
     path_ = path;
@@ -349,8 +390,7 @@ TRecoveryJournal::TStart TRecoveryJournal::Start(const std::string& path,
     }
     if (!read) {
         error = file_.LastError();
-        file_.Close();
-        path_.clear();
+        Release();
         return TStart::Failed;
     }
     bytes.resize(got);
@@ -358,17 +398,12 @@ TRecoveryJournal::TStart TRecoveryJournal::Start(const std::string& path,
     rewrite_ = true;
     if (bytes.empty()) return TStart::Empty;
     found = ReadJournal(bytes);
-    if (!found.Ok) {
-        // Kept aside for whoever wants to look; the journal starts again from nothing.
-        file_.Close();
-        int ignored = 0;
-        ReplaceFileWith(path, path + ".damaged", ignored);
-        if (!file_.OpenAlone(path)) {
-            error = file_.LastError();
-            path_.clear();
-            return TStart::Failed;
-        }
-        return TStart::Damaged;
+    // Kept aside for whoever wants to look; the journal starts again from nothing. A journal of
+    // another folder is never offered for this one.
+    if (!found.Ok) return SetAside(".damaged", TStart::Damaged, error);
+    if (FolderKey(found.Origin.Folder) != FolderKey(origin.Folder)) {
+        found = TJournalRead{};
+        return SetAside(".other", TStart::Foreign, error);
     }
     if (found.Values.Count() == 0) return TStart::Empty;
     // Until the next step rewrites it, the file stays as the earlier run left it.
@@ -376,10 +411,34 @@ TRecoveryJournal::TStart TRecoveryJournal::Start(const std::string& path,
     return TStart::Found;
 }
 
+TRecoveryJournal::TStart TRecoveryJournal::SetAside(const char* suffix, TStart start, int& error) {
+    file_.Close();
+    int ignored = 0;
+    ReplaceFileWith(path_, path_ + suffix, ignored);
+    if (!file_.OpenAlone(path_)) {
+        error = file_.LastError();
+        Release();
+        return TStart::Failed;
+    }
+    return start;
+}
+
 void TRecoveryJournal::Keep(const TJournalValues& values) {
-    for (const auto& [name, value] : values.Pairs())
+    const std::vector<TJournalPair> pairs = values.Pairs();
+    values_.Reserve(pairs.size(), NameBytes(pairs));
+    for (const auto& [name, value] : pairs)
         values_.Put(name, value);
     rewrite_ = true;
+}
+
+bool TRecoveryJournal::Rebuild(std::int64_t time, const std::vector<TJournalPair>& values,
+                               int& error) {
+    error = 0;
+    if (!Active()) return true;
+    values_.Clear();
+    behind_ = true;
+    rewrite_ = true;
+    return Write(time, values, error);
 }
 
 bool TRecoveryJournal::OpenFile(int& error) {
@@ -422,43 +481,59 @@ bool TRecoveryJournal::Write(std::int64_t time, const std::vector<TJournalPair>&
                              int& error) {
     error = 0;
     if (!Active()) return true;
-    values_.Reserve(values.size());
+    // The step whole or not at all: when its room cannot be had, memory runs out here and
+    // nothing of it is kept; the journal is then behind until a Rebuild.
+    behind_ = true;
+    values_.Reserve(values.size(), NameBytes(values));
     for (const auto& [name, value] : values)
         values_.Put(name, value);
+    behind_ = false;
     lastTime_ = time;
     if (!OpenFile(error)) return false;
     if (rewrite_ ||
         size_ > GrowthBeforeRewrite * static_cast<std::int64_t>(values_.Bytes()) + SmallestRewrite)
         return Rewrite(error);
+    // Until the step is on the disk the file may lack it or end in part of it (memory that runs
+    // out for the block leaves it so too): the next step rewrites it all.
+    rewrite_ = true;
     std::string block;
     AppendJournalStep(block, time, values);
     if (!file_.Write(block.data(), block.size()) || !file_.Flush()) {
         error = file_.LastError();
-        // What reached the file may end in part of this step: the next one rewrites it all.
-        rewrite_ = true;
         return false;
     }
+    rewrite_ = false;
     size_ += static_cast<std::int64_t>(block.size());
     return true;
 }
 
 void TRecoveryJournal::Remove() {
     if (!Active()) return;
+    // Emptied first through the handle held: a file that cannot be deleted (a scanner or an
+    // indexer has it open) then offers nothing at the next start.
+    int ignored = 0;
+    if (OpenFile(ignored) && file_.SeekTo(0) && file_.EndHere()) file_.Flush();
     file_.Close();
     DeleteFileAt(path_);
     values_.Clear();
     size_ = 0;
     rewrite_ = true;
+    behind_ = false;
 }
 
 void TRecoveryJournal::Release() {
     file_.Close();
+    lock_.Close();
+    behind_ = false;
     values_.Clear();
     path_.clear();
 }
 
 void TRecoveryJournal::Stop() {
     Remove();
+    // The lock file stays: removed, it could be taken by two programs at once (one holding the
+    // file removed, the other a new one of that name).
+    lock_.Close();
     path_.clear();
 }
 

@@ -33,9 +33,12 @@ using TJournalPair = std::pair<std::string_view, std::string_view>; // source te
 // so a step of many values allocates next to nothing.
 class TJournalValues {
   public:
+    // Stores the value, or nothing when memory runs out: the entry, its name and its look-up
+    // slot are all in place before the slot is published.
     void Put(std::string_view name, std::string_view value);
-    // Room for this many more texts, made at once.
-    void Reserve(std::size_t texts);
+    // Room for this many more texts whose names take nameBytes in all, made at once: Puts within
+    // it allocate nothing. When memory runs out nothing changes.
+    void Reserve(std::size_t texts, std::size_t nameBytes);
     // How many texts have a value.
     std::size_t Count() const { return count_; }
     // Every text and its value (empty: none), in the order the texts first came.
@@ -52,6 +55,7 @@ class TJournalValues {
         char value[60];
     };
     int Find(std::string_view name, std::uint64_t hash) const;
+    void Room(std::size_t texts, std::size_t nameBytes);
     void Grow(std::size_t texts);
 
     std::string names_;
@@ -70,33 +74,43 @@ std::vector<TJournalPair> StepValues(const TStringListEx& list,
                                      const std::vector<TValueChange>& step, bool undo,
                                      std::deque<std::string>& copies);
 
+// Every value the list holds, by its entry's name, read in place.
+std::vector<TJournalPair> ListValues(const TStringListEx& list);
+
 // The bytes of a journal: its header, and a step appended to out.
 std::string JournalHeader(const TJournalOrigin& origin);
-void AppendJournalStep(std::string& out, std::int64_t time, const std::vector<TJournalPair>& values);
+void AppendJournalStep(std::string& out, std::int64_t time,
+                       const std::vector<TJournalPair>& values);
 
 struct TJournalRead {
     bool Ok = false; // the header is whole: a journal of this program
     TJournalOrigin Origin;
     TJournalValues Values;
     int Steps = 0;
-    std::int64_t LastTime = 0; // the time of the last whole step
+    std::int64_t LastTime = 0;  // the time of the last whole step
     std::size_t WholeBytes = 0; // the header and the whole steps
 };
 // Reads what a journal holds. Never fails: a file that is not a journal reads as not Ok, and a
 // step cut short or damaged ends the reading with the steps before it.
 TJournalRead ReadJournal(std::string_view bytes);
 
+// A data folder's path as journals compare it: in upper case, with both kinds of slash alike.
+std::string FolderKey(std::string_view folder);
 // The journal's file name for a data folder: the same for every spelling of the path in other
 // letter case.
 std::string JournalFileName(std::string_view folder);
 
-// The journal file of one open data folder, held open for this process alone.
+// The journal file of one open data folder, for this process alone: a lock file beside it is
+// held from the start to the end of the session, so that no other program takes the journal
+// while a rewrite puts a new file in its place.
 class TRecoveryJournal {
   public:
     enum class TStart {
         Empty,   // no journal, or one without values: it goes on from nothing
         Found,   // values of an earlier run that did not end cleanly, in `found`
         Damaged, // not readable at all: set aside as <name>.damaged, goes on from nothing
+        Foreign, // the journal of another data folder: set aside as <name>.other, goes on from
+                 // nothing
         Held,    // another running program holds it: never read, written or removed
         Failed,  // it cannot be opened (error)
     };
@@ -106,9 +120,15 @@ class TRecoveryJournal {
     // Values found at the start go on in this journal (they are written again with the next
     // step, under the new origin); Drop forgets them.
     void Keep(const TJournalValues& values);
-    // Appends one step and writes it to the disk. On failure (error) the values are kept in
-    // memory and the next step rewrites the whole journal.
+    // Appends one step and writes it to the disk; true only once the disk has confirmed it. On
+    // failure (error) the values are kept in memory and the next step rewrites the whole journal.
+    // When memory runs out for the step's room, nothing of it is kept (std::bad_alloc goes to
+    // the caller) and the journal is Behind.
     bool Write(std::int64_t time, const std::vector<TJournalPair>& values, int& error);
+    // A step was refused for want of memory: the journal lacks its values until a Rebuild.
+    bool Behind() const { return behind_; }
+    // The journal made again from every value there is (the whole list's), as one step.
+    bool Rebuild(std::int64_t time, const std::vector<TJournalPair>& values, int& error);
     // Closes and deletes the file; the next Write starts it again.
     void Remove();
     // Closes and deletes the file and forgets the folder: no more writes.
@@ -121,15 +141,19 @@ class TRecoveryJournal {
 
   private:
     bool Rewrite(int& error);
+    // The file renamed to its name with suffix and the journal started again from nothing.
+    TStart SetAside(const char* suffix, TStart start, int& error);
     bool OpenFile(int& error);
 
     std::string path_;
     TJournalOrigin origin_;
     TFileHandle file_;
+    TFileHandle lock_; // <path>.lock, held from Start to Stop or Release
     TJournalValues values_;
     std::int64_t size_ = 0;     // bytes written to the file
     std::int64_t lastTime_ = 0; // of the last step
     bool rewrite_ = false;      // the file lacks a step or its header is out of date
+    bool behind_ = false;       // a step's values never reached values_
 };
 
 } // namespace knv

@@ -21,6 +21,7 @@ enum class TFileOp {
     Flush,
     Close,
     Replace,
+    Delete,
     Backup, // ReplaceKeepingBackup: asked first (whole step) and once the old file is kept
 };
 

@@ -27,6 +27,7 @@ enum class TGrowth {
     NewValue,      // an entry's text with a stored value
     ChangeList,    // the text of a change list, read or written, and its lines
     Similar,       // the fingerprints and groups of Similar Sources
+    Journal,       // the recovery journal's room for the values of a step
 };
 
 // What this process can still take: the largest free block of its address space and the memory

@@ -209,6 +209,7 @@ bool FileExists(const std::string& path) {
 }
 
 bool DeleteFileAt(const std::string& path) {
+    if (Fault(TFileOp::Delete, path) != 0) return false;
     return ::unlink(path.c_str()) == 0;
 }
 

@@ -100,6 +100,9 @@ class TfrmMain : public TForm {
     std::string RecoveryFolder;
     // The journal's trouble has been told for the open data.
     bool JournalWarned = false;
+    // The time the journal gives the steps stored now: 0 for the clock's. A restore is no typing:
+    // its step keeps the time its values were typed.
+    std::int64_t JournalTime = 0;
 
     // --- Handlers ---
     void formCreate(TControl* sender);
@@ -187,6 +190,13 @@ class TfrmMain : public TForm {
     // After a load: the data folder's journal taken, and values an earlier run left offered back.
     void StartJournal();
     void OfferRecovery(const TJournalRead& found, const TJournalOrigin& origin);
+    // Yes to the offer: the values stored as one step, those whose text is gone kept in a file.
+    void RestoreValues(const TJournalRead& found);
+    // Keeps values (source text, value) that have nowhere else to go as a change list in the
+    // recovery folder, named <name>-<date and time>.csv (with -2, -3, ... when that name is
+    // taken): true with its path; false with the message that says why not.
+    bool KeepInRecoveryFolder(const std::vector<TJournalPair>& values, const std::string& name,
+                              std::string& path, std::string& message);
     // A step kept by the history written to the journal (the values undo put back, for undo).
     void JournalStep(const std::vector<TValueChange>& step, bool undo);
     // Shown once for each open data.
@@ -207,10 +217,11 @@ class TfrmMain : public TForm {
     // DEATHS.DTA loaded again as Open loads it, every value put back by the text it was typed
     // for as one undo step; values whose text is gone are kept in a change list.
     void ReloadKeepingValues();
-    // Values that have no row to go to, kept as a change list in the recovery folder (the data
-    // folder when there is none), and the message that names it ("<n> <what> are kept in <path>.").
+    // Values that have no row to go to, kept as a change list in the recovery folder
+    // (KeepInRecoveryFolder, the file named after `name`), and the message that names it
+    // ("<n> <what> are kept in <path>.") or why it could not be written.
     void KeepUnplacedValues(const std::vector<std::pair<std::string, std::string>>& values,
-                            const std::string& what);
+                            const std::string& name, const std::string& what);
     // DEATHS.DTA.NEW put in the place of DEATHS.DTA, the old file kept under a backup name.
     void ReplaceDeathFile();
     // After a load whose file ends in part of a record: says that those bytes are not written.

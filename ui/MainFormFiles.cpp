@@ -81,18 +81,18 @@ void TfrmMain::ReloadKeepingValues() {
     const bool loaded = LoadFolder();
     reloading_ = false;
     if (!loaded) {
-        KeepUnplacedValues(values, "new values");
+        KeepUnplacedValues(values, "Recovered", "new values");
         return;
     }
     TValueChanges changes;
     TImportResult result;
     if (!WithinMemory([&] { result = ImportValues(SourceList, Views(values), changes); })) {
         modal_.ShowMessage("Cannot store the new values: " + NotEnoughMemoryText());
-        KeepUnplacedValues(values, "new values");
+        KeepUnplacedValues(values, "Recovered", "new values");
         return;
     }
     if (!StoreChanges(changes)) {
-        KeepUnplacedValues(values, "new values");
+        KeepUnplacedValues(values, "Recovered", "new values");
         return;
     }
     std::string status = std::to_string(result.Imported) + " New Values Kept";
@@ -101,25 +101,17 @@ void TfrmMain::ReloadKeepingValues() {
         std::vector<std::pair<std::string, std::string>> lost;
         for (const auto& [name, value] : values)
             if (SourceList.FindName(name) < 0) lost.emplace_back(name, value);
-        KeepUnplacedValues(lost, "values whose text was not found");
+        KeepUnplacedValues(lost, "Not-Found", "values whose text was not found");
     }
     StatusBar1.SetSimpleText(status + ".");
 }
 
 void TfrmMain::KeepUnplacedValues(const std::vector<std::pair<std::string, std::string>>& values,
-                                  const std::string& what) {
+                                  const std::string& name, const std::string& what) {
     if (values.empty()) return;
-    const std::string folder = RecoveryFolder.empty() ? DataPath : RecoveryFolder;
-    const std::string path = folder + "Recovered-" + ClockStamp(ClockNow()) + ".csv";
-    std::string bytes, message;
-    int lines = 0, error = 0;
-    if (!WithinMemory([&] { bytes = WriteChangeList(Views(values), lines); })) {
-        message = "Cannot write file: " + NotEnoughMemoryText() + "\r\n" + path;
-    } else if (!MakeFolders(folder, error)) {
-        message = FileMessage(TFileStep::OpenForOutput, ErrorNumberText(error), path);
-    } else if (SaveTextFile(path, bytes, message)) {
+    std::string path, message;
+    if (KeepInRecoveryFolder(Views(values), name, path, message))
         message = std::to_string(values.size()) + " " + what + " are kept in " + path + ".";
-    }
     modal_.ShowMessage(message);
 }
 

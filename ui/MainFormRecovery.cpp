@@ -2,6 +2,7 @@
 // window shows them, offered back after a load when an earlier run did not end cleanly, and
 // removed when the values have nowhere left to go.
 #include <deque>
+#include <set>
 
 #include "data/ChangeList.h"
 #include "data/RecordFile.h"
@@ -54,6 +55,27 @@ void TfrmMain::StartJournal() {
     }
 }
 
+bool TfrmMain::KeepInRecoveryFolder(const std::vector<TJournalPair>& values,
+                                    const std::string& name, std::string& path,
+                                    std::string& message) {
+    const std::string stem = RecoveryFolder + name + "-" + ClockStamp(ClockNow());
+    path = stem + ".csv";
+    for (int k = 2; FileExists(path); ++k)
+        path = stem + "-" + std::to_string(k) + ".csv";
+    int error = 0;
+    if (RecoveryFolder.empty() || !MakeFolders(RecoveryFolder, error)) {
+        message = FileMessage(TFileStep::OpenForOutput, ErrorNumberText(error), path);
+        return false;
+    }
+    std::string bytes;
+    int lines = 0;
+    if (!WithinMemory([&] { bytes = WriteChangeList(values, lines); })) {
+        message = "Cannot write file: " + NotEnoughMemoryText() + "\r\n" + path;
+        return false;
+    }
+    return SaveTextFile(path, bytes, message);
+}
+
 void TfrmMain::OfferRecovery(const TJournalRead& found, const TJournalOrigin& origin) {
     std::string question = std::to_string(found.Values.Count()) + " new values typed on " +
                            ClockText(found.LastTime) +
@@ -61,32 +83,12 @@ void TfrmMain::OfferRecovery(const TJournalRead& found, const TJournalOrigin& or
     if (found.Origin.FileSize != origin.FileSize || found.Origin.FileTime != origin.FileTime)
         question += "\r\nDEATHS.DTA has changed since then.";
     if (modal_.AskYesNo(question) == TModalResult::mrYes) {
-        // The journal goes on with these values; the step that stores them writes them again.
-        Journal.Keep(found.Values);
-        TValueChanges changes;
-        TImportResult result;
-        if (!WithinMemory([&] {
-                std::vector<TJournalPair> values = found.Values.Pairs();
-                std::erase_if(values, [](const TJournalPair& v) { return v.second.empty(); });
-                result = ImportValues(SourceList, values, changes);
-            })) {
-            modal_.ShowMessage("Cannot store the new values: " + NotEnoughMemoryText());
-            return;
-        }
-        if (!StoreChanges(changes)) return;
-        std::string status = std::to_string(result.Imported) + " New Values Restored";
-        if (!result.NotFound.empty())
-            status += ", " + std::to_string(result.NotFound.size()) + " Not Found";
-        StatusBar1.SetSimpleText(status + ".");
+        RestoreValues(found);
         return;
     }
     // Kept as a change list before the journal goes, so that a wrong answer loses nothing.
-    const std::string path = RecoveryFolder + "Recovered-" + ClockStamp(ClockNow()) + ".csv";
-    std::string message, bytes;
-    int lines = 0;
-    if (!WithinMemory([&] { bytes = WriteChangeList(found.Values.Pairs(), lines); })) {
-        message = "Cannot write file: " + NotEnoughMemoryText() + "\r\n" + path;
-    } else if (SaveTextFile(path, bytes, message)) {
+    std::string path, message;
+    if (KeepInRecoveryFolder(found.Values.Pairs(), "Recovered", path, message)) {
         Journal.Remove();
         StatusBar1.SetSimpleText("Unrestored values kept in " + path + ".");
         return;
@@ -95,13 +97,54 @@ void TfrmMain::OfferRecovery(const TJournalRead& found, const TJournalOrigin& or
     Journal.Keep(found.Values);
 }
 
+void TfrmMain::RestoreValues(const TJournalRead& found) {
+    // The journal goes on with these values; the step that stores them writes them again.
+    TValueChanges changes;
+    TImportResult result;
+    std::vector<TJournalPair> values, notFound;
+    if (!WithinMemory([&] {
+            Journal.Keep(found.Values);
+            values = found.Values.Pairs();
+            std::erase_if(values, [](const TJournalPair& v) { return v.second.empty(); });
+            result = ImportValues(SourceList, values, changes);
+            const std::set<std::string_view> missing(result.NotFound.begin(),
+                                                     result.NotFound.end());
+            for (const TJournalPair& v : values)
+                if (missing.count(v.first) != 0) notFound.push_back(v);
+        })) {
+        modal_.ShowMessage("Cannot store the new values: " + NotEnoughMemoryText());
+        return;
+    }
+    JournalTime = found.LastTime;
+    const bool stored = StoreChanges(changes);
+    JournalTime = 0;
+    if (!stored) return;
+    std::string status = std::to_string(result.Imported) + " New Values Restored";
+    if (!result.NotFound.empty())
+        status += ", " + std::to_string(result.NotFound.size()) + " Not Found";
+    StatusBar1.SetSimpleText(status + ".");
+    if (notFound.empty()) return;
+    // Values whose text is no longer in the list have nowhere to go here: kept in a file.
+    std::string path, message;
+    if (KeepInRecoveryFolder(notFound, "Not-Found", path, message))
+        message = std::to_string(notFound.size()) +
+                  " values whose text was not found are kept in " + path + ".";
+    modal_.ShowMessage(message);
+}
+
 void TfrmMain::JournalStep(const std::vector<TValueChange>& step, bool undo) {
     if (step.empty() || !Journal.Active()) return;
     int error = 0;
     bool written = false;
+    const std::int64_t time = JournalTime != 0 ? JournalTime : ClockNow();
     const bool enough = WithinMemory([&] {
         std::deque<std::string> copies;
-        written = Journal.Write(ClockNow(), StepValues(SourceList, step, undo, copies), error);
+        // A step refused for want of memory left the journal without its values: it is made
+        // again from every value the list holds.
+        if (Journal.Behind())
+            written = Journal.Rebuild(time, ListValues(SourceList), error);
+        else
+            written = Journal.Write(time, StepValues(SourceList, step, undo, copies), error);
     });
     if (!enough)
         JournalWarning(kNotProtected + NotEnoughMemoryText());

@@ -24,6 +24,7 @@
 #include "JournalWriter.h"
 #include "LoadPaths.h"
 #include "data/RecoveryJournal.h"
+#include "tests/unit/support/Allocations.h"
 
 using namespace knv;
 using knv::test::TTempFolder;
@@ -141,13 +142,50 @@ TEST(RecoveryJournal, ADamagedByteEndsTheReadingAtItsStep) {
 
 TEST(RecoveryJournal, OtherFilesAreNoJournal) {
     for (const std::string& bytes : {std::string(), std::string("Source Text,New Value\r\n"),
-                                    std::string("KNVJRNL1"), std::string(200, '\0')})
+                                     std::string("KNVJRNL1"), std::string(200, '\0')})
         EXPECT_FALSE(ReadJournal(bytes).Ok) << bytes;
 }
 
 TEST(RecoveryJournal, TheNameIsTheSameInAnyLetterCaseAndSlash) {
     EXPECT_EQ(JournalFileName("C:\\Data\\KNV\\"), JournalFileName("c:/data/knv/"));
     EXPECT_NE(JournalFileName("C:\\Data\\KNV\\"), JournalFileName("C:\\Data\\KNV2\\"));
+}
+
+// Memory that runs out at any allocation of a Put leaves the values as they were before it: no
+// entry without its name, no look-up slot without its entry. The same Puts made afterwards give
+// every text once, in order.
+TEST(RecoveryJournal, APutThatRunsOutOfMemoryLeavesTheValuesAsTheyWere) {
+    std::vector<std::string> names;
+    for (int k = 0; k < 300; ++k)
+        names.push_back("Source text number " + std::to_string(k));
+    bool failed = true;
+    for (long failAt = 1; failed; ++failAt) {
+        SCOPED_TRACE("allocation " + std::to_string(failAt));
+        TJournalValues values;
+        std::size_t done = 0;
+        {
+            knv::test::TAllocationWatch watch(failAt);
+            try {
+                for (; done < names.size(); ++done)
+                    values.Put(names[done], "Value " + std::to_string(done));
+            } catch (const std::bad_alloc&) {
+            }
+            failed = watch.Failed();
+        }
+        std::vector<TJournalPair> pairs = values.Pairs();
+        ASSERT_EQ(pairs.size(), done);
+        EXPECT_EQ(values.Count(), done);
+        for (std::size_t k = 0; k < done; ++k)
+            ASSERT_EQ(pairs[k].first, names[k]);
+        for (std::size_t k = done; k < names.size(); ++k)
+            values.Put(names[k], "Value " + std::to_string(k));
+        values.Put(names[done < names.size() ? done : 0], "Again");
+        pairs = values.Pairs();
+        ASSERT_EQ(pairs.size(), names.size());
+        for (std::size_t k = 0; k < names.size(); ++k)
+            ASSERT_EQ(pairs[k].first, names[k]);
+        EXPECT_EQ(pairs[done < names.size() ? done : 0].second, "Again");
+    }
 }
 
 // The file's life, with a real file in a folder of the test's own.
@@ -205,6 +243,45 @@ TEST_F(JournalFile, ASecondHolderIsRefusedAndChangesNothing) {
     EXPECT_EQ(Bytes(), before);
 }
 
+// The hold lasts the whole session: a second holder that tries while the first rewrites the
+// file (after the whole journal is written beside it, before it takes the file's place) is
+// refused, and the first goes on writing.
+TEST_F(JournalFile, ASecondHolderIsRefusedAcrossARewrite) {
+    struct TSecond : TFileFaults {
+        std::string path;
+        TRecoveryJournal journal;
+        std::vector<TRecoveryJournal::TStart> starts;
+        bool inside = false;
+        int Before(TFileOp op, const std::string& p, std::size_t&) override {
+            if (op != TFileOp::Replace || p != path || inside) return 0;
+            inside = true;
+            TJournalRead found;
+            int error = 0;
+            starts.push_back(journal.Start(path, Origin, found, error));
+            journal.Release();
+            inside = false;
+            return 0;
+        }
+    } second;
+    second.path = path;
+    TRecoveryJournal first;
+    TJournalRead found;
+    int error = 0;
+    ASSERT_EQ(first.Start(path, Origin, found, error), TRecoveryJournal::TStart::Empty);
+    TFileFaults* previous = SetFileFaults(&second);
+    // The first step after a start rewrites the file; so does one after the file grew.
+    EXPECT_TRUE(Write(first, 1, {{"Bible", "Family Bible"}}));
+    const std::string value(56, 'x');
+    for (int k = 0; k < 1200 && second.starts.size() < 2; ++k)
+        EXPECT_TRUE(Write(first, 2 + k, {{"Jones", value + std::to_string(1000 + k)}}));
+    SetFileFaults(previous);
+    EXPECT_EQ(second.starts,
+              (std::vector<TRecoveryJournal::TStart>(2, TRecoveryJournal::TStart::Held)));
+    EXPECT_TRUE(Write(first, 5000, {{"Census", "Census 1900"}}));
+    first.Release();
+    EXPECT_EQ(Held(ReadJournal(Bytes()).Values).size(), 3u);
+}
+
 TEST_F(JournalFile, ALaterStartFindsTheValuesAndGoesOnFromThem) {
     {
         TRecoveryJournal j;
@@ -231,6 +308,71 @@ TEST_F(JournalFile, ALaterStartFindsTheValuesAndGoesOnFromThem) {
     ASSERT_EQ(j.Start(path, later, found, error), TRecoveryJournal::TStart::Found);
     j.Remove();
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A journal that cannot be deleted (a scanner holds it open) is emptied first, through the
+// handle still held: the next start finds nothing to offer.
+TEST_F(JournalFile, AJournalThatCannotBeDeletedIsLeftEmpty) {
+    struct TUndeletable : TFileFaults {
+        std::string path;
+        int refused = 0;
+        int Before(TFileOp op, const std::string& p, std::size_t&) override {
+            if (op != TFileOp::Delete || p != path) return 0;
+            ++refused;
+            return 32; // held by another program
+        }
+    } undeletable;
+    undeletable.path = path;
+    TRecoveryJournal j;
+    TJournalRead found;
+    int error = 0;
+    ASSERT_EQ(j.Start(path, Origin, found, error), TRecoveryJournal::TStart::Empty);
+    ASSERT_TRUE(Write(j, 1, {{"Bible", "Family Bible"}}));
+    TFileFaults* previous = SetFileFaults(&undeletable);
+    j.Stop();
+    SetFileFaults(previous);
+    EXPECT_EQ(undeletable.refused, 1);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_EQ(j.Start(path, Origin, found, error), TRecoveryJournal::TStart::Empty);
+    EXPECT_EQ(found.Values.Count(), 0u);
+}
+
+// A journal is offered only for the data folder its header names (in any letter case and
+// slash); one of another folder is set aside, whole, and the journal starts from nothing.
+TEST_F(JournalFile, AJournalOfAnotherFolderIsNeverOffered) {
+    const struct {
+        const char* folder;
+        bool offered;
+    } cases[] = {{"C:\\Data\\KNV\\", true},
+                 {"c:/data/knv/", true},
+                 {"C:\\Data\\Other\\", false},
+                 {"C:\\Data\\KNV2\\", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::filesystem::remove(path + ".other");
+        std::filesystem::create_directories(dir / "Recovery");
+        TJournalOrigin origin = Origin;
+        origin.Folder = c.folder;
+        std::string bytes = JournalHeader(origin);
+        AppendJournalStep(bytes, 1, {{"Bible", "Family Bible"}});
+        WriteBytes(path, bytes);
+        TRecoveryJournal j;
+        TJournalRead found;
+        int error = 0;
+        const TRecoveryJournal::TStart start = j.Start(path, Origin, found, error);
+        EXPECT_EQ(start == TRecoveryJournal::TStart::Found, c.offered);
+        EXPECT_EQ(std::filesystem::exists(path + ".other"), !c.offered);
+        if (!c.offered) {
+            EXPECT_EQ(start, TRecoveryJournal::TStart::Foreign);
+            std::ifstream in(path + ".other", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+            ASSERT_TRUE(Write(j, 2, {{"Census", "Census 1900"}}));
+            j.Release();
+            EXPECT_EQ(Held(ReadJournal(Bytes()).Values), (TValues{{"Census", "Census 1900"}}));
+        }
+        j.Release();
+    }
 }
 
 TEST_F(JournalFile, AnUnreadableFileIsSetAsideAndTheJournalStartsAgain) {
@@ -266,29 +408,55 @@ TEST_F(JournalFile, AGrowingJournalIsRewrittenToItsValues) {
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
-// A step that cannot be written keeps its values: the next step that can rewrites them all.
+// A step that cannot be written, or whose bytes the disk does not confirm, is not reported as
+// written and keeps its values: the next step that can rewrites the whole journal.
 TEST_F(JournalFile, AFailedWriteIsMadeGoodByTheNextStep) {
-    // Every write refused, as on a full disk.
-    struct TFull : TFileFaults {
+    struct TFaults : TFileFaults {
+        TFileOp fail; // Write: every write stores nothing, as on a full disk; Flush: refused
+        bool on = false;
+        int replaces = 0;
         int Before(TFileOp op, const std::string&, std::size_t& n) override {
+            if (op == TFileOp::Replace) ++replaces;
+            if (!on || op != fail) return 0;
             if (op == TFileOp::Write) n = 0;
-            return 0;
+            return op == TFileOp::Flush ? 5 : 0;
         }
-    } full;
-    TRecoveryJournal j;
-    TJournalRead found;
-    int error = 0;
-    j.Start(path, Origin, found, error);
-    ASSERT_TRUE(Write(j, 1, {{"Bible", "Family Bible"}}));
-    const auto size = std::filesystem::file_size(path);
-    TFileFaults* previous = SetFileFaults(&full);
-    EXPECT_FALSE(Write(j, 2, {{"Census", "Census 1900"}}));
-    SetFileFaults(previous);
-    EXPECT_EQ(std::filesystem::file_size(path), size);
-    ASSERT_TRUE(Write(j, 3, {{"Kirchenbuch", "KB"}}));
-    j.Release();
-    EXPECT_EQ(Held(ReadJournal(Bytes()).Values),
-              (TValues{{"Bible", "Family Bible"}, {"Census", "Census 1900"}, {"Kirchenbuch", "KB"}}));
+    };
+    for (const TFileOp fail : {TFileOp::Write, TFileOp::Flush}) {
+        SCOPED_TRACE(fail == TFileOp::Write ? "write" : "flush");
+        std::filesystem::remove(path);
+        TFaults faults;
+        faults.fail = fail;
+        TFileFaults* previous = SetFileFaults(&faults);
+        TRecoveryJournal j;
+        TJournalRead found;
+        int error = 0;
+        j.Start(path, Origin, found, error);
+        ASSERT_TRUE(Write(j, 1, {{"Bible", "Family Bible"}}));
+        ASSERT_TRUE(Write(j, 2, {{"Jones", "Jones papers"}}));
+        const auto size = std::filesystem::file_size(path);
+        faults.on = true;
+        const int replaces = faults.replaces;
+        std::vector<TJournalPair> census = {{"Census", "Census 1900"}};
+        EXPECT_FALSE(j.Write(3, census, error));
+        EXPECT_NE(error, 0);
+        faults.on = false;
+        if (fail == TFileOp::Write) {
+            EXPECT_EQ(std::filesystem::file_size(path), size);
+        }
+        // Appended, not rewritten, before the fault; rewritten whole by the step after it.
+        EXPECT_EQ(faults.replaces, replaces);
+        ASSERT_TRUE(Write(j, 4, {{"Kirchenbuch", "KB"}}));
+        EXPECT_EQ(faults.replaces, replaces + 1);
+        SetFileFaults(previous);
+        j.Release();
+        const TJournalRead r = ReadJournal(Bytes());
+        EXPECT_EQ(r.WholeBytes, Bytes().size());
+        EXPECT_EQ(Held(r.Values), (TValues{{"Bible", "Family Bible"},
+                                           {"Jones", "Jones papers"},
+                                           {"Census", "Census 1900"},
+                                           {"Kirchenbuch", "KB"}}));
+    }
 }
 
 // A process that writes journal steps (appends, and the rewrites that growth brings) until it
@@ -347,7 +515,9 @@ class TWriterProcess {
         if (child_ < 0) error_ = "cannot fork";
         if (child_ == 0) knv::test::WriteStepsUntilEnded(path, nullptr);
     }
-    ~TWriterProcess() { Kill(); }
+    ~TWriterProcess() {
+        Kill();
+    }
     void Kill() {
         if (child_ <= 0 || killed_) return;
         killed_ = true;
@@ -363,7 +533,9 @@ class TWriterProcess {
     TWriterProcess(const TWriterProcess&) = delete;
     TWriterProcess& operator=(const TWriterProcess&) = delete;
     // Empty when the writer runs.
-    const std::string& Error() const { return error_; }
+    const std::string& Error() const {
+        return error_;
+    }
 
   private:
     std::string error_;
@@ -392,8 +564,9 @@ TEST_F(JournalFile, AProcessKilledWhileWritingLeavesAPrefixOfItsSteps) {
         }
         // The steps kept are steps 0 to some n-1; a rewrite folds earlier ones into one step,
         // so the prefix is told by the last step's time.
-        EXPECT_EQ(Held(r.Values), r.Steps > 0 ? knv::test::WriterValuesAfter(static_cast<int>(r.LastTime))
-                                              : TValues{})
+        EXPECT_EQ(Held(r.Values), r.Steps > 0
+                                      ? knv::test::WriterValuesAfter(static_cast<int>(r.LastTime))
+                                      : TValues{})
             << "round " << round << ", " << r.Steps << " steps";
     }
 }

@@ -1,4 +1,5 @@
 // The real folder-browse dialog under Windows: placement, preselection, OK and Cancel.
+#include "shell/FileDialogs.h"
 #include "shell/FolderPicker.h"
 #include "shell/ShellOpen.h"
 
@@ -88,4 +89,58 @@ TEST(BrowseForFolderDialog, CancelKeepsTheResultAndAddsTheBackslash) {
 TEST(ShellOpenReal, MissingDocumentGivesFileNotFound) {
     std::string r = ShellOpen("no_such_document_4711.html", "", false);
     EXPECT_EQ(r, "File Not Found: \r\nno_such_document_4711.html");
+}
+
+namespace {
+
+// The file dialog as Windows runs it: it moves the process's current directory to the folder
+// picked (the no-change flag has no effect there), then answers.
+struct TMovingDialog {
+    static inline std::string folder, answer;
+    static inline bool ok = false, save = false;
+    static inline int calls = 0;
+    static BOOL Run(OPENFILENAMEA* ofn, bool isSave) {
+        ++calls;
+        save = isSave;
+        SetCurrentDirectoryA(folder.c_str());
+        if (!ok) return FALSE;
+        lstrcpynA(ofn->lpstrFile, answer.c_str(), static_cast<int>(ofn->nMaxFile));
+        return TRUE;
+    }
+};
+
+std::string CurrentDirectory() {
+    char buffer[MAX_PATH];
+    const DWORD n = GetCurrentDirectoryA(MAX_PATH, buffer);
+    return std::string(buffer, n);
+}
+
+} // namespace
+
+// Both file dialogs leave the current directory as it was, picked or cancelled: Help finds its
+// document there.
+TEST(FileDialogs, LeaveTheCurrentDirectoryAsItWas) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    TMovingDialog::folder = temp;
+    TMovingDialog::answer = std::string(temp) + "list.csv";
+    const TFileDialogFunction previous = SetFileDialogFunction(&TMovingDialog::Run);
+    const std::string before = CurrentDirectory();
+    ASSERT_NE(Lower(before + "\\"), Lower(temp));
+    for (const bool save : {true, false})
+        for (const bool ok : {true, false}) {
+            SCOPED_TRACE(std::string(save ? "save" : "open") + (ok ? ", picked" : ", cancelled"));
+            TMovingDialog::ok = ok;
+            TMovingDialog::calls = 0;
+            std::string path = "unchanged";
+            const bool picked = save ? SaveFileDialog(nullptr, "Export", temp, "list.csv", path)
+                                     : OpenFileDialog(nullptr, "Import", temp, path);
+            EXPECT_EQ(TMovingDialog::calls, 1);
+            EXPECT_EQ(TMovingDialog::save, save);
+            EXPECT_EQ(picked, ok);
+            EXPECT_EQ(path, ok ? TMovingDialog::answer : "unchanged");
+            EXPECT_EQ(CurrentDirectory(), before);
+            SetCurrentDirectoryA(before.c_str());
+        }
+    SetFileDialogFunction(previous);
 }

@@ -223,7 +223,7 @@ TEST(ChangedDeathFile, YesLoadsItAgainKeepingTheValues) {
         EXPECT_EQ(s.form.DeathList.Count(), static_cast<int>(now.size()));
         EXPECT_EQ(s.form.SourceList.EntryValue(s.form.SourceList.FindName("Ancestry")),
                   Pad60("Ancestry.com"));
-        const std::vector<std::string> kept = FilesIn(s.dir.Path() / "Recovery", "Recovered-");
+        const std::vector<std::string> kept = FilesIn(s.dir.Path() / "Recovery", "Not-Found-");
         if (c.textGone) {
             ASSERT_EQ(kept.size(), 1u);
             const std::string path = s.form.RecoveryFolder + kept[0];

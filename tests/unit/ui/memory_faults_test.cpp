@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -329,5 +331,76 @@ TEST(MemoryFaults, Commands) {
         s.modal.messages.clear();
         c.run(s);
         EXPECT_TRUE(s.modal.messages.empty());
+    }
+}
+
+namespace {
+
+using TValueMap = std::map<std::string, std::string>;
+
+// The values as a map of text to value without its trailing blanks.
+TValueMap Held(const std::vector<TJournalPair>& pairs) {
+    TValueMap held;
+    for (auto [name, value] : pairs) {
+        while (!value.empty() && value.back() == ' ')
+            value.remove_suffix(1);
+        if (!value.empty()) held[std::string(name)] = std::string(value);
+    }
+    return held;
+}
+
+TValueMap ListHeld(const TfrmMain& form) {
+    TValueMap held;
+    for (int i = 0; i < form.SourceList.Count(); ++i) {
+        std::string value = form.SourceList.EntryValue(i);
+        while (!value.empty() && value.back() == ' ')
+            value.pop_back();
+        if (!value.empty()) held[form.SourceList.EntryName(i)] = value;
+    }
+    return held;
+}
+
+} // namespace
+
+// Memory that runs out for a journal step: the command goes through, the journal keeps none of
+// the step (never some of its values) and says once that the values are not protected; the next
+// step makes the journal again from every value there is.
+TEST(MemoryFaults, AJournalStepIsKeptWholeOrRefused) {
+    const std::string mem = SystemText(kOutOfMemory);
+    const struct {
+        const char* what;
+        std::function<void(FormSetup&)> run;
+    } cases[] = {
+        {"typing", [](FormSetup& s) { s.TypeInRow(1, "Typed"); }},
+        {"Change Case of every text", [](FormSetup& s) { s.form.mniEditUpper.Click(); }},
+        {"undo", [](FormSetup& s) { s.form.mniEditUndo.Click(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormSetup s;
+        s.OpenFixture(Similar());
+        s.form.StoreNewValue("Jones", "Smith");
+        s.form.StoreNewValue("Census 1900", "US Census");
+        const TValueMap before = Held(s.form.Journal.Values().Pairs());
+        ASSERT_EQ(before, ListHeld(s.form));
+        {
+            TStepFault fault(TGrowth::Journal, 1);
+            c.run(s);
+            EXPECT_TRUE(fault.hit);
+        }
+        EXPECT_EQ(s.modal.messages,
+                  std::vector<std::string>{
+                      "New values typed here are not protected against a crash: " + mem});
+        EXPECT_NE(ListHeld(s.form), before);
+        EXPECT_EQ(Held(s.form.Journal.Values().Pairs()), before);
+        s.form.StoreNewValue("Family Bible", "Bible of the family");
+        EXPECT_EQ(s.modal.messages.size(), 1u);
+        const TValueMap now = ListHeld(s.form);
+        EXPECT_EQ(Held(s.form.Journal.Values().Pairs()), now);
+        const std::string path = s.form.Journal.Path();
+        s.form.Journal.Release(); // as a crash leaves it
+        std::ifstream in(path, std::ios::binary);
+        const TJournalRead r = ReadJournal(std::string((std::istreambuf_iterator<char>(in)), {}));
+        EXPECT_EQ(Held(r.Values.Pairs()), now);
     }
 }

@@ -7,6 +7,8 @@
 
 #include "UiFixture.h"
 #include "data/ChangeList.h"
+#include "data/RecordFile.h"
+#include "system/Clock.h"
 
 using namespace knv;
 using namespace knvtest;
@@ -15,7 +17,7 @@ namespace {
 
 std::vector<Rec> Fixture() {
     return {Rec::Source("Census 1900", 1), Rec::Source("Bible", 2), Rec::Source("CENSUS 1900", 3),
-            Rec::Source("Jones", 4), Rec::NoSource(5), Rec::Source("Smith", 6)};
+            Rec::Source("Jones", 4),       Rec::NoSource(5),        Rec::Source("Smith", 6)};
 }
 
 // A data folder and a recovery folder that outlive the windows opened on them.
@@ -28,13 +30,15 @@ struct Folders {
     }
     std::string JournalPath() const { return RecoveryFolder() + JournalFileName(data.DataPath()); }
     bool JournalExists() const { return std::filesystem::exists(JournalPath()); }
-    std::vector<std::string> Recovered() const {
+    // The files of the recovery folder whose names start so.
+    std::vector<std::string> Kept(const std::string& start) const {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(recovery.Path()))
-            if (e.path().filename().string().rfind("Recovered-", 0) == 0)
+            if (e.path().filename().string().rfind(start, 0) == 0)
                 names.push_back(e.path().string());
         return names;
     }
+    std::vector<std::string> Recovered() const { return Kept("Recovered-"); }
 };
 
 // A window on the folders; dropped without Close or Exit, it ends as a crash would.
@@ -50,8 +54,8 @@ struct Window : FormSetup {
     }
 };
 
-const std::regex Question(
-    "2 new values typed on .+ were not saved\\.  Do you want to restore them\\?");
+const std::regex
+    Question("2 new values typed on .+ were not saved\\.  Do you want to restore them\\?");
 
 TEST(Recovery, ValuesOfAWindowThatDidNotCloseAreRestoredOnYes) {
     Folders f;
@@ -77,7 +81,7 @@ TEST(Recovery, ValuesOfAWindowThatDidNotCloseAreRestoredOnYes) {
 
 struct Case {
     const char* what;
-    bool changeFile;       // DEATHS.DTA rewritten between the two windows
+    bool changeFile; // DEATHS.DTA rewritten between the two windows
     TModalResult answer;
 };
 
@@ -109,10 +113,27 @@ TEST(Recovery, TheQuestionAndEachAnswer) {
         const std::string changed = "\r\nDEATHS.DTA has changed since then.";
         const bool saysChanged = q.size() > changed.size() && q.ends_with(changed);
         EXPECT_EQ(saysChanged, c.changeFile) << q;
-        EXPECT_TRUE(std::regex_match(saysChanged ? q.substr(0, q.size() - changed.size()) : q,
-                                     Question))
+        EXPECT_TRUE(
+            std::regex_match(saysChanged ? q.substr(0, q.size() - changed.size()) : q, Question))
             << q;
-        EXPECT_TRUE(b.modal.messages.empty());
+        if (c.answer == TModalResult::mrYes && c.changeFile) {
+            // "Bible" is no longer a text of the file: its value is kept in a change list.
+            const std::vector<std::string> kept = f.Kept("Not-Found-");
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(b.modal.messages,
+                      std::vector<std::string>{"1 values whose text was not found are kept in " +
+                                               kept[0] + "."});
+            std::ifstream in(kept[0], std::ios::binary);
+            const TChangeListParse parsed =
+                ReadChangeList(std::string((std::istreambuf_iterator<char>(in)), {}));
+            ASSERT_TRUE(parsed.Ok());
+            ASSERT_EQ(parsed.Lines.size(), 1u);
+            EXPECT_EQ(parsed.Lines[0].Text, "Bible");
+            EXPECT_EQ(parsed.Lines[0].Value, "Family Bible");
+        } else {
+            EXPECT_TRUE(b.modal.messages.empty());
+            EXPECT_TRUE(f.Kept("Not-Found-").empty());
+        }
         if (c.answer == TModalResult::mrYes) {
             EXPECT_EQ(b.Status(), c.changeFile ? "1 New Values Restored, 1 Not Found."
                                                : "2 New Values Restored.");
@@ -148,7 +169,8 @@ TEST(Recovery, TheQuestionAndEachAnswer) {
     }
 }
 
-// Close, Exit and Apply end the journal: the next Open asks nothing.
+// Close, Exit, Apply and No end the journal: the next Open asks nothing, also when the journal
+// cannot be deleted (a scanner holds it): it is emptied first.
 TEST(Recovery, TheJournalGoesWhenTheValuesHaveNowhereToGo) {
     struct End {
         const char* what;
@@ -172,19 +194,73 @@ TEST(Recovery, TheJournalGoesWhenTheValuesHaveNowhereToGo) {
              w.form.mniFileExit.Click();
          }},
     };
-    for (const End& e : ends) {
-        SCOPED_TRACE(e.what);
-        Folders f;
-        {
-            Window a(f);
-            a.form.StoreNewValue("Bible", "Family Bible");
-            ASSERT_TRUE(f.JournalExists());
-            e.run(a);
-            EXPECT_FALSE(f.JournalExists());
+    struct TUndeletable : TFileFaults {
+        int Before(TFileOp op, const std::string&, std::size_t&) override {
+            return op == TFileOp::Delete ? 32 : 0;
         }
-        Window b(f);
-        EXPECT_TRUE(b.modal.questions.empty());
+    } undeletable;
+    for (const bool deletes : {true, false})
+        for (const End& e : ends) {
+            SCOPED_TRACE(std::string(e.what) + (deletes ? "" : ", not deleted"));
+            Folders f;
+            {
+                Window a(f);
+                a.form.StoreNewValue("Bible", "Family Bible");
+                ASSERT_TRUE(f.JournalExists());
+                TFileFaults* previous = SetFileFaults(deletes ? nullptr : &undeletable);
+                e.run(a);
+                SetFileFaults(previous);
+                EXPECT_EQ(f.JournalExists(), !deletes);
+            }
+            Window b(f);
+            EXPECT_TRUE(b.modal.questions.empty());
+        }
+}
+
+// No keeps the values in a change list, then the journal goes even when it cannot be deleted.
+TEST(Recovery, NoEmptiesAJournalThatCannotBeDeleted) {
+    struct TUndeletable : TFileFaults {
+        int Before(TFileOp op, const std::string&, std::size_t&) override {
+            return op == TFileOp::Delete ? 32 : 0;
+        }
+    } undeletable;
+    Folders f;
+    {
+        Window a(f);
+        a.form.StoreNewValue("Bible", "Family Bible");
     }
+    TFileFaults* previous = SetFileFaults(&undeletable);
+    {
+        Window b(f, {TModalResult::mrNo});
+        EXPECT_EQ(b.modal.questions.size(), 1u);
+        EXPECT_EQ(f.Recovered().size(), 1u);
+    }
+    SetFileFaults(previous);
+    Window c(f);
+    EXPECT_TRUE(c.modal.questions.empty());
+}
+
+// The question gives the time of the newest typed step: a restore is no typing, and the time
+// stays through the rewrites it brings.
+TEST(Recovery, TheQuestionGivesTheTimeOfTheNewestTypedStep) {
+    Folders f;
+    const std::int64_t typed = ClockNow() / 2;
+    ASSERT_NE(ClockText(typed), ClockText(ClockNow()));
+    {
+        TJournalOrigin origin;
+        origin.Folder = f.data.DataPath();
+        FileStamp(f.data.DataPath() + DeathFileName, origin.FileSize, origin.FileTime);
+        std::string bytes = JournalHeader(origin);
+        AppendJournalStep(bytes, typed, {{"Bible", "Family Bible"}, {"Jones", "Jones papers"}});
+        std::filesystem::create_directories(f.recovery.Path());
+        std::ofstream out(f.JournalPath(), std::ios::binary);
+        out << bytes;
+    }
+    { Window b(f, {TModalResult::mrYes}); }
+    Window c(f, {TModalResult::mrNo});
+    ASSERT_EQ(c.modal.questions.size(), 1u);
+    EXPECT_EQ(c.modal.questions[0], "2 new values typed on " + ClockText(typed) +
+                                        " were not saved.  Do you want to restore them?");
 }
 
 // Cancel keeps the data open, and with it the journal.
@@ -246,9 +322,9 @@ TEST(Recovery, AJournalThatCannotBeWrittenIsToldOnce) {
     a.form.mniEditUndo.Click();
     SetFileFaults(previous);
     ASSERT_EQ(a.modal.messages.size(), 1u);
-    EXPECT_EQ(a.modal.messages[0].rfind("New values typed here are not protected against a crash: ",
-                                        0),
-              0u)
+    EXPECT_EQ(
+        a.modal.messages[0].rfind("New values typed here are not protected against a crash: ", 0),
+        0u)
         << a.modal.messages[0];
     EXPECT_EQ(a.ValueOf("Bible"), Pad60("Family Bible"));
     EXPECT_EQ(a.ValueOf("Jones"), "");
