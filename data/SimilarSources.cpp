@@ -234,11 +234,14 @@ class TLetterNumbers {
     std::array<char, 256>& latin_;
 };
 
-// A letter written out as its own folded letter and one more ('\xE4' "ae", '\xE5' "aa").
+// An umlaut: a letter written out as its own folded letter and 'e' ('\xE4' "ae", '\xF6' "oe").
+// A letter with a ring ('\xE5' "aa") is written out too, but "aa" in a text stays two letters:
+// 'Saal' is not 'Sal'.
 bool IsWrittenOutUmlaut(const TCodePageChars& chars, int b) {
     const std::u16string& written = chars.WrittenOut[static_cast<std::size_t>(b)];
     const std::u16string& folded = chars.Folded[static_cast<std::size_t>(b)];
-    return written.size() == 2 && folded.size() == 1 && folded[0] == written[0];
+    return written.size() == 2 && folded.size() == 1 && folded[0] == written[0] &&
+           written[1] == u'e';
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 // Umlauts and ligatures count as they are written out ('\xDF' as "ss", '\xE6' as "ae"), and a
 // written-out umlaut as its letter, so 'M\xFCller', 'Mueller' and 'Muller' are one word, and
 // so are 'K\xF6ln' and 'Koeln', 'Stra\xDFe' and 'Strasse'. Which pairs of letters are
-// written-out umlauts comes from the code page's own letters (a base letter and "e" for each
-// letter with a diaeresis, a letter twice for one with a ring above); a code page without such
-// letters reads every pair as it stands.
+// written-out umlauts comes from the code page's own letters (a, o or u and "e" for each of them
+// with a diaeresis); no other pair is read as a letter ('Lienz' stays apart from 'Linz', 'Saal'
+// from 'Sal'), and a code page without umlauts reads every pair as it stands.
 // A web address counts as its site's name: "http://", "https://" and "www." at its start and its
 // last dot-ending (".com", ".org", ...) are no words, so 'www.findagrave.com' is the word
 // 'findagrave' and 'Ancestry.com' the word 'ancestry'. Without "http://", "https://" or "www."
@@ -27,7 +27,7 @@
 // - Phonetic: each letter word by its Cologne phonetic code (made for German names: 'Meier',
 //   'Mayer' and 'Maier' are all 67), the distinct codes sorted, and the digit runs in order; a
 //   word with a letter of another alphabet counts as its folded letters. Texts that sound alike
-//   but name different places ('Linz', 'Lienz') are one group too.
+//   but name different places ('Linz', 'Lienz') are one group too, in this method only.
 #pragma once
 
 #include <array>

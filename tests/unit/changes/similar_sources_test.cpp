@@ -330,7 +330,13 @@ TEST(SimilarGroups, UmlautsAndLigaturesCountAsTheyAreWrittenOut) {
          0,
          1252,
          Once({"\xC5lborg", "Aalborg", "\xE5LBORG", "Alborg"}),
-         {{"\xC5lborg", "Aalborg", "\xE5LBORG", "Alborg"}}},
+         {{"\xC5lborg", "Aalborg", "\xE5LBORG"}}},
+        {"two towns a written-out pair apart",
+         FP,
+         0,
+         1252,
+         Once({"Kirchenbuch Linz", "Kirchenbuch Lienz", "KIRCHENBUCH LINZ"}),
+         {{"Kirchenbuch Linz", "KIRCHENBUCH LINZ"}}},
         {"digits still keep apart", FP, 0, 1252, Once({"M\xFCller 1900", "Mueller 1901"}), {}},
         // cp1251 has no Latin letter with a diaeresis or ring: pairs are read as they stand.
         {"a code page without umlauts",
@@ -340,6 +346,50 @@ TEST(SimilarGroups, UmlautsAndLigaturesCountAsTheyAreWrittenOut) {
          Once({"Mueller", "Muller", "Aalborg", "Alborg"}),
          {}},
     });
+}
+
+// Only the umlauts of a, o and u are read from their written-out pairs; no other pair of letters
+// is a letter ('ie' is no i with a diaeresis, 'aa' no a with a ring), so towns and words that
+// differ by such a pair stay apart. Phonetic compares sounds and joins them all the same.
+TEST(SimilarKey, OnlyUmlautsAreReadFromTheirWrittenOutPairs) {
+    const struct {
+        const char *a, *b;
+        bool fp, ng, ed, ph; // whether the two share a key under each method
+    } cases[] = {
+        {"M\xFCller", "Mueller", true, true, true, true},
+        {"Mueller", "Muller", true, true, true, true},
+        {"K\xF6ln", "Koeln", true, true, true, true},
+        {"Stra\xDF"
+         "e",
+         "Strasse", true, true, true, true},
+        {"Zuerich", "Z\xFCrich", true, true, true, true},
+        {"\xC5lborg", "Aalborg", true, true, true, true}, // a with a ring as records write it
+        {"Za\xEFre", "Zaire", true, true, true, true},    // other letters lose their accents
+        {"No\xEBl", "NOEL", true, true, true, true},
+        {"Kirchenbuch Linz", "Kirchenbuch Lienz", false, false, false, true},
+        {"Brief", "Brif", false, false, false, true},
+        {"Reed", "Red", false, false, false, true},
+        {"Reed",
+         "R\xEB"
+         "d",
+         false, false, false, true},
+        {"Lienz", "L\xEFnz", false, false, false, true},
+        {"Saal", "Sal", false, false, false, true},
+        {"Aalborg", "Alborg", false, false, false, true},
+        {"Meyer", "Mayer", false, false, false, true},
+    };
+    const TTextFolder folder(1252);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const std::pair<TSimilarMethod, bool> methods[] = {
+            {FP, c.fp}, {NG, c.ng}, {ED, c.ed}, {PH, c.ph}};
+        for (const auto& [method, shared] : methods) {
+            const std::string a = SimilarKey(folder, c.a, method, 2);
+            EXPECT_FALSE(a.empty());
+            EXPECT_EQ(a == SimilarKey(folder, c.b, method, 2), shared)
+                << "method " << static_cast<int>(method);
+        }
+    }
 }
 
 TEST(SimilarGroups, WebAddressesCountAsTheirSitesNames) {
