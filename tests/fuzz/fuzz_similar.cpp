@@ -1,7 +1,8 @@
 // Any bytes as source texts (one per line, the first byte choosing one of the four methods and
 // the size): the grouping never crashes, each group holds two or more of the texts in ascending
-// order with its record count, no text is in two groups, texts in one group share their digit
-// runs, and Edit Distance joins exactly what comparing every pair of texts joins.
+// order with its record count, no text is in two groups, texts in one group share their numbers
+// (digit runs, one-letter words and Roman numerals), and Edit Distance joins exactly what
+// comparing every pair of texts joins.
 #include "data/SimilarSources.h"
 
 #include <algorithm>
@@ -72,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string key = knv::SimilarKey(Folder(), texts[static_cast<std::size_t>(e)],
                                                     knv::TSimilarMethod::EditDistance, 1);
             if (key.empty()) Fail("a text without words grouped");
-            if (BlockOf(key) != block) Fail("other digit runs in one group");
+            if (BlockOf(key) != block) Fail("other numbers in one group");
         }
         if (records != group.Records) Fail("wrong record count");
         if (g > 0 && groups[g - 1].Records < group.Records) Fail("groups out of order");

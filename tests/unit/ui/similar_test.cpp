@@ -86,12 +86,15 @@ TEST(SimilarTargets, StartAsTheMostCommonMembersValueOrText) {
          {{"1900 Census", "Census of 1900"}},
          "Census 1900"},
         {"blanks are no value", SimilarRecs(), {{"Census 1900", "   "}}, "Census 1900"},
-        // "a b" and "B A" have one record each: the first in list order wins.
+        // "xo yo" and "yo xo" have one record each: the first in list order wins.
         {"a tie goes to the first in list order",
-         {Rec::Source("b a"), Rec::Source("a b")},
+         {Rec::Source("yo xo"), Rec::Source("xo yo")},
          {},
-         "a b"},
-        {"its value in a tie", {Rec::Source("b a"), Rec::Source("a b")}, {{"a b", "AB"}}, "AB"},
+         "xo yo"},
+        {"its value in a tie",
+         {Rec::Source("yo xo"), Rec::Source("xo yo")},
+         {{"xo yo", "XY"}},
+         "XY"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
