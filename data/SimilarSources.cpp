@@ -424,16 +424,18 @@ bool BlankSiteParts(std::string& s, std::size_t from, std::size_t to) {
 }
 
 // Whether some word of text may be a web address: one that starts "http://", "https://" or
-// "www.", or one with a dot followed by a letter (an ending). Texts with dots elsewhere ("p.12")
-// are common and are seen here at once to hold none.
+// "www.", or one with a dot followed by a letter (an ending). Each of them holds a dot or a colon:
+// a text of neither, the most common kind, is seen at once to hold none, and so are texts with
+// dots elsewhere only ("p.12").
 bool MayHoldAddress(std::string_view text) {
-    bool dot = false;
-    for (std::size_t k = 0; k + 1 < text.size(); ++k) {
+    bool mark = false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == ':') mark = true;
         if (text[k] != '.') continue;
-        dot = true;
-        if (IsAsciiLetter(text[k + 1])) return true;
+        mark = true;
+        if (k + 1 < text.size() && IsAsciiLetter(text[k + 1])) return true;
     }
-    if (!dot) return false;
+    if (!mark) return false;
     for (std::size_t k = 0; k < text.size(); ++k) {
         const char first = static_cast<char>(text[k] | 0x20);
         if ((first != 'h' && first != 'w') || (k > 0 && !IsBlank(text[k - 1]))) continue;
@@ -445,9 +447,7 @@ bool MayHoldAddress(std::string_view text) {
 
 } // namespace
 
-std::string_view SiteNames(std::string_view text, std::string& scratch) {
-    // Every web address has a dot: most texts are seen at once to hold none.
-    if (!MayHoldAddress(text)) return text;
+std::string_view SiteNamesOfEveryWord(std::string_view text, std::string& scratch) {
     scratch.assign(text);
     bool changed = false;
     for (std::size_t at = 0; at < scratch.size();) {
@@ -460,6 +460,10 @@ std::string_view SiteNames(std::string_view text, std::string& scratch) {
         at = end;
     }
     return changed ? std::string_view(scratch) : text;
+}
+
+std::string_view SiteNames(std::string_view text, std::string& scratch) {
+    return MayHoldAddress(text) ? SiteNamesOfEveryWord(text, scratch) : text;
 }
 
 namespace {

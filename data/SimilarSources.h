@@ -95,8 +95,11 @@ class TTextFolder {
 };
 
 // The text with the parts of its web addresses that are no part of a site's name made blanks;
-// the text itself (no copy) when it holds none. scratch holds the copy.
+// the text itself (no copy) when it holds none. scratch holds the copy. A quick look first passes
+// over texts that can hold no address (no dot and no colon).
 std::string_view SiteNames(std::string_view text, std::string& scratch);
+// The same, each word of the text looked at: what SiteNames gives, more slowly.
+std::string_view SiteNamesOfEveryWord(std::string_view text, std::string& scratch);
 
 // The Cologne phonetic code of a word of small letters a to z (other bytes are skipped), as the
 // digits '0' to '8'; empty for a word with no letter that has a code.

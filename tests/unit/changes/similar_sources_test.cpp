@@ -519,9 +519,49 @@ TEST(SimilarGroups, WebAddressesCountAsTheirSitesNames) {
          1252,
          Once({"ancestry.com/1900", "Ancestry 1900", "www.ancestry.com 1910"}),
          {{"ancestry.com/1900", "Ancestry 1900"}}},
+        // An address of no dot: its start alone marks it, as in a text with a dot.
+        {"an address without a dot",
+         FP,
+         0,
+         1252,
+         Once({"http://ancestry", "Ancestry", "HTTPS://Ancestry/records", "Ancestry records",
+               "http Ancestry"}),
+         {{"http://ancestry", "Ancestry"}, {"HTTPS://Ancestry/records", "Ancestry records"}}},
         // Without a web address's start, an ending in capitals is a word: 'St.Mary' is no site.
         {"no web address", FP, 0, 1252, Once({"St.Mary", "St", "Vol.1", "Vol"}), {}},
     });
+}
+
+// The quick look that passes over texts holding no web address agrees with the rule applied to
+// every word: the same site names either way, for texts with and without dots.
+TEST(SiteNames, TheQuickLookAgreesWithTheRule) {
+    const char* const texts[] = {
+        "http://ancestry",
+        "HTTPS://Ancestry/records",
+        "www.ancestry",
+        "Census http://x",
+        "see www.kirche.de",
+        "Ancestry.com",
+        "St.Mary",
+        "p.12",
+        "Census 1900",
+        "http:/ancestry",
+        "a:b http://c.d",
+        "www.",
+        "http://",
+        "findagrave.COM",
+        "x http://a.b/c",
+        "",
+        "mailto:someone",
+        "Vol.1 http://archiv",
+        ".com",
+        "Whttp://x",
+    };
+    for (const char* t : texts) {
+        std::string quick, whole;
+        EXPECT_EQ(std::string(SiteNames(t, quick)), std::string(SiteNamesOfEveryWord(t, whole)))
+            << t;
+    }
 }
 
 TEST(SimilarGroups, PhoneticGroupsWordsThatSoundAlike) {
