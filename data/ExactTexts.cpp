@@ -122,7 +122,8 @@ void TExactTexts::AddTo(TStringListEx& sources, std::vector<std::uint32_t>* grou
             Prefetch(variants[i + Ahead].text);
             Prefetch(variants[i + Ahead].first);
         }
-        sources.AddVariant(TextAt(variants[i].text), TextAt(variants[i].first));
+        sources.AddVariant(TextAt(variants[i].text), TextAt(variants[i].first),
+                           counts_[variants[i].text]);
     }
 }
 

@@ -24,12 +24,12 @@ namespace {
 // The folded letters are numbered from 2; 1 stands for the blank between words of a form.
 constexpr char kBlank = 1;
 
-void AppendDigits(std::string& key, const std::vector<std::string_view>& digits) {
+void AppendNumbers(std::string& key, const std::vector<std::string_view>& numbers) {
     key += '\0';
     key += '\0';
-    for (std::size_t k = 0; k < digits.size(); ++k) {
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
         if (k) key += '\0';
-        key += digits[k];
+        key += numbers[k];
     }
 }
 
@@ -234,11 +234,14 @@ class TLetterNumbers {
     std::array<char, 256>& latin_;
 };
 
-// A letter written out as its own folded letter and one more ('\xE4' "ae", '\xE5' "aa").
+// An umlaut: a letter written out as its own folded letter and 'e' ('\xE4' "ae", '\xF6' "oe").
+// A letter with a ring ('\xE5' "aa") is written out too, but "aa" in a text stays two letters:
+// 'Saal' is not 'Sal'.
 bool IsWrittenOutUmlaut(const TCodePageChars& chars, int b) {
     const std::u16string& written = chars.WrittenOut[static_cast<std::size_t>(b)];
     const std::u16string& folded = chars.Folded[static_cast<std::size_t>(b)];
-    return written.size() == 2 && folded.size() == 1 && folded[0] == written[0];
+    return written.size() == 2 && folded.size() == 1 && folded[0] == written[0] &&
+           written[1] == u'e';
 }
 
 } // namespace
@@ -253,35 +256,102 @@ TTextFolder::TTextFolder(unsigned codePage) {
         const std::u16string& written = chars.WrittenOut[static_cast<std::size_t>(b)];
         for (char16_t c : written.empty() ? chars.Folded[static_cast<std::size_t>(b)] : written)
             folded_[b] += numbers.Of(c);
+        longestFolded_ = std::max(longestFolded_, folded_[b].size());
         if (IsWrittenOutUmlaut(chars, b))
             umlautPairs_[static_cast<unsigned char>(folded_[b][0])]
                         [static_cast<unsigned char>(folded_[b][1])] = true;
     }
 }
 
+namespace {
+
+// A Roman numeral in its usual form, I to MMMCMXCIX, in either case: each place (thousands,
+// hundreds, tens, ones) at most three of its one, or its one before its five or ten, or its five
+// and at most three ones after it.
+bool IsRomanNumeral(std::string_view w) {
+    std::size_t k = 0;
+    const auto at = [&](std::size_t i) {
+        return i < w.size() ? static_cast<char>(w[i] | 0x20) : '\0';
+    };
+    const auto place = [&](char one, char five, char ten) {
+        if (at(k) == one && (at(k + 1) == five || at(k + 1) == ten)) {
+            k += 2;
+            return;
+        }
+        if (at(k) == five) ++k;
+        for (int n = 0; n < 3 && at(k) == one; ++n)
+            ++k;
+    };
+    for (int n = 0; n < 3 && at(k) == 'm'; ++n)
+        ++k;
+    place('c', 'd', 'm');
+    place('x', 'l', 'c');
+    place('i', 'v', 'x');
+    return !w.empty() && k == w.size();
+}
+
+// The one byte before the folded letters of an identifier among the numbers: no digit and no
+// folded letter is 1.
+constexpr char kIdentifier = 1;
+
+} // namespace
+
+bool TTextFolder::PlainWordAt(std::string_view text, std::size_t from) const {
+    while (from < text.size() &&
+           kind_[static_cast<unsigned char>(text[from])] == TCharKind::Separator)
+        ++from;
+    std::size_t to = from;
+    while (to < text.size() && kind_[static_cast<unsigned char>(text[to])] == TCharKind::Letter)
+        ++to;
+    return to - from > 1 && !IsRomanNumeral(text.substr(from, to - from));
+}
+
+void TTextFolder::EndWord(std::string_view text, std::size_t from, std::size_t to,
+                          std::size_t wordStart, bool& afterWord, TWords& out) const {
+    // A word of marks alone folds to nothing and is no word.
+    if (out.letters.size() == wordStart) return;
+    const std::size_t n = to - from;
+    const char first = static_cast<char>(text[from] | 0x20);
+    // "a" and "I" between two words are words: 'Find a Grave'.
+    const bool word =
+        n == 1 && (first == 'a' || first == 'i') && afterWord && PlainWordAt(text, to);
+    if ((n == 1 && !word) || (n > 1 && IsRomanNumeral(text.substr(from, n)))) {
+        const std::size_t at = out.marks.size();
+        out.marks += kIdentifier;
+        out.marks.append(out.letters, wordStart);
+        out.numbers.push_back(std::string_view(out.marks).substr(at));
+        out.letters.resize(wordStart);
+        afterWord = false;
+        return;
+    }
+    out.ends.push_back(static_cast<std::uint32_t>(out.letters.size()));
+    afterWord = n > 1;
+}
+
 void TTextFolder::Split(std::string_view text, TWords& out) const {
     text = SiteNames(text, out.site);
     out.letters.clear();
     out.ends.clear();
-    out.digits.clear();
-    bool inWord = false, joined = false;
-    std::size_t wordStart = 0;
+    out.numbers.clear();
+    out.marks.clear();
+    // Never moved while its views are made: room for every letter of the text as an identifier.
+    out.marks.reserve(text.size() * (longestFolded_ + 1));
+    bool inWord = false, joined = false, afterWord = false;
+    std::size_t wordStart = 0, wordFrom = 0;
     std::size_t digitFrom = std::string_view::npos;
     for (std::size_t k = 0; k <= text.size(); ++k) {
         const auto c = k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
         const TCharKind kind = k < text.size() ? kind_[c] : TCharKind::Separator;
         if (kind != TCharKind::Letter && inWord) {
-            // A word of marks alone folds to nothing and is no word.
-            if (out.letters.size() > wordStart)
-                out.ends.push_back(static_cast<std::uint32_t>(out.letters.size()));
+            EndWord(text, wordFrom, k, wordStart, afterWord, out);
             inWord = false;
         }
         if (kind != TCharKind::Digit && digitFrom != std::string_view::npos) {
-            out.digits.push_back(text.substr(digitFrom, k - digitFrom));
+            out.numbers.push_back(text.substr(digitFrom, k - digitFrom));
             digitFrom = std::string_view::npos;
         }
         if (kind == TCharKind::Letter) {
-            if (!inWord) wordStart = out.letters.size(), joined = false;
+            if (!inWord) wordStart = out.letters.size(), wordFrom = k, joined = false;
             inWord = true;
             for (char f : folded_[c]) {
                 // A written-out umlaut reads as its letter, once: "uee" is "ue".
@@ -290,7 +360,10 @@ void TTextFolder::Split(std::string_view text, TWords& out) const {
                 if (!joined) out.letters += f;
             }
         }
-        if (kind == TCharKind::Digit && digitFrom == std::string_view::npos) digitFrom = k;
+        if (kind == TCharKind::Digit) {
+            if (digitFrom == std::string_view::npos) digitFrom = k;
+            afterWord = false;
+        }
     }
 }
 
@@ -351,16 +424,18 @@ bool BlankSiteParts(std::string& s, std::size_t from, std::size_t to) {
 }
 
 // Whether some word of text may be a web address: one that starts "http://", "https://" or
-// "www.", or one with a dot followed by a letter (an ending). Texts with dots elsewhere ("p.12")
-// are common and are seen here at once to hold none.
+// "www.", or one with a dot followed by a letter (an ending). Each of them holds a dot or a colon:
+// a text of neither, the most common kind, is seen at once to hold none, and so are texts with
+// dots elsewhere only ("p.12").
 bool MayHoldAddress(std::string_view text) {
-    bool dot = false;
-    for (std::size_t k = 0; k + 1 < text.size(); ++k) {
+    bool mark = false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == ':') mark = true;
         if (text[k] != '.') continue;
-        dot = true;
-        if (IsAsciiLetter(text[k + 1])) return true;
+        mark = true;
+        if (k + 1 < text.size() && IsAsciiLetter(text[k + 1])) return true;
     }
-    if (!dot) return false;
+    if (!mark) return false;
     for (std::size_t k = 0; k < text.size(); ++k) {
         const char first = static_cast<char>(text[k] | 0x20);
         if ((first != 'h' && first != 'w') || (k > 0 && !IsBlank(text[k - 1]))) continue;
@@ -372,9 +447,7 @@ bool MayHoldAddress(std::string_view text) {
 
 } // namespace
 
-std::string_view SiteNames(std::string_view text, std::string& scratch) {
-    // Every web address has a dot: most texts are seen at once to hold none.
-    if (!MayHoldAddress(text)) return text;
+std::string_view SiteNamesOfEveryWord(std::string_view text, std::string& scratch) {
     scratch.assign(text);
     bool changed = false;
     for (std::size_t at = 0; at < scratch.size();) {
@@ -387,6 +460,10 @@ std::string_view SiteNames(std::string_view text, std::string& scratch) {
         at = end;
     }
     return changed ? std::string_view(scratch) : text;
+}
+
+std::string_view SiteNames(std::string_view text, std::string& scratch) {
+    return MayHoldAddress(text) ? SiteNamesOfEveryWord(text, scratch) : text;
 }
 
 namespace {
@@ -533,9 +610,9 @@ void AppendNgrams(std::string_view letters, int size, std::vector<std::string_vi
 // Edit Distance's key: the block (the digit runs), then the form (the words joined by a blank).
 void AppendBlockAndForm(const TTextFolder::TWords& w, const std::vector<std::string_view>& views,
                         std::string& key) {
-    for (std::size_t k = 0; k < w.digits.size(); ++k) {
+    for (std::size_t k = 0; k < w.numbers.size(); ++k) {
         if (k) key += '\0';
-        key += w.digits[k];
+        key += w.numbers[k];
     }
     key += '\0';
     key += '\0';
@@ -579,7 +656,7 @@ void AppendSimilarKey(const TTextFolder& folder, std::string_view text, TSimilar
                       int size, TTextFolder::TWords& w, std::vector<std::string_view>& views,
                       std::string& key) {
     folder.Split(text, w);
-    if (w.ends.empty() && w.digits.empty()) return;
+    if (w.ends.empty() && w.numbers.empty()) return;
     // Phonetic makes views of its own codes.
     if (method != TSimilarMethod::Phonetic) WordViews(w, views);
     switch (method) {
@@ -595,11 +672,11 @@ void AppendSimilarKey(const TTextFolder& folder, std::string_view text, TSimilar
     case TSimilarMethod::Phonetic:
         PhoneticCodes(folder, w, views);
         // Words with no code (an 'h' alone) leave a text of no key, as a text of no word.
-        if (views.empty() && w.digits.empty()) return;
+        if (views.empty() && w.numbers.empty()) return;
         AppendSortedDistinct(views, key);
         break;
     }
-    AppendDigits(key, w.digits);
+    AppendNumbers(key, w.numbers);
 }
 
 std::string SimilarKey(const TTextFolder& folder, std::string_view text, TSimilarMethod method,

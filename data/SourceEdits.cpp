@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/SourceKey.h"
+#include "system/CodePageChars.h"
 #include "system/Collation.h"
 #include "system/Memory.h"
 #include "system/WorkThreads.h"
@@ -199,6 +200,11 @@ class TApplyPlan {
         const auto k = static_cast<std::size_t>(g);
         for (int i = start_[k]; i < start_[k + 1]; ++i)
             f(sets_[static_cast<std::size_t>(order_[static_cast<std::size_t>(i)])].text);
+    }
+    // The set value whose pass wrote the last text into group g (an index of Sets()), or -1.
+    int LastSetOf(int g) const {
+        const auto k = static_cast<std::size_t>(g);
+        return start_[k + 1] > start_[k] ? order_[static_cast<std::size_t>(start_[k + 1]) - 1] : -1;
     }
     // The first entry, in list order, whose name is group g's.
     int EntryOf(int g) const { return firstEntry_[static_cast<std::size_t>(g)]; }
@@ -420,20 +426,71 @@ void TApplyPlan::RunPasses() {
         order_[static_cast<std::size_t>(fill[static_cast<std::size_t>(w.group)]++)] = w.set;
 }
 
-// How the records of an entry named `name` come to `written`: through the texts earlier passes
-// wrote, or by letter case or blanks at the ends alone.
-std::string PreviewNote(std::string_view name, std::string_view written,
-                        const std::vector<std::string_view>& through, bool matchCase) {
+// How a text that records carry differs from the text written over it.
+enum class TSpellingChange { None, Blanks, LetterCase, Equal, Other };
+
+TSpellingChange SpellingChange(std::string_view from, std::string_view written, bool matchCase) {
+    if (from == written) return TSpellingChange::None;
+    if (TrimControls(from) == written) return TSpellingChange::Blanks;
+    if (from.size() == written.size()) {
+        const TCodePageChars& chars = AnsiChars();
+        bool caseOnly = true;
+        for (std::size_t k = 0; k < from.size() && caseOnly; ++k) {
+            const auto a = static_cast<unsigned char>(from[k]);
+            const auto b = static_cast<unsigned char>(written[k]);
+            caseOnly = a == b || chars.Lower[a] == chars.Lower[b];
+        }
+        if (caseOnly) return TSpellingChange::LetterCase;
+    }
+    return CompareLocale(from, written, matchCase) == 0 ? TSpellingChange::Equal
+                                                        : TSpellingChange::Other;
+}
+
+// How the records of an entry come to `written` when no earlier pass wrote them: by blanks at the
+// ends or letter case alone when every spelling the entry counts differs so, "spellings differ"
+// when they differ in other ways the comparison holds equal too.
+std::string SpellingNote(const TStringListEx& sources, int entry, std::string_view written) {
+    std::vector<TSpelling> spellings = sources.Spellings(entry);
+    if (spellings.empty()) spellings.push_back({std::string(TEntryParts(sources, entry).Name())});
+    bool any = false, blanks = true, letterCase = true, equal = true;
+    for (const TSpelling& sp : spellings) {
+        const TSpellingChange c = SpellingChange(sp.Text, written, sources.CaseSensitive());
+        if (c == TSpellingChange::None) continue;
+        any = true;
+        blanks = blanks && c == TSpellingChange::Blanks;
+        letterCase = letterCase && c == TSpellingChange::LetterCase;
+        equal = equal && c != TSpellingChange::Other;
+    }
+    if (!any || !equal) return {};
+    return blanks       ? "blanks at the ends only"
+           : letterCase ? "letter case only"
+                        : "spellings differ";
+}
+
+// The note of group g, whose records end as `written`: the texts earlier passes wrote on the way,
+// or how the spellings differ; and whether they keep a text that a value of its own would have
+// changed, had its pass come later.
+std::string PreviewNote(const TApplyPlan& plan, const std::vector<int>& valueOfName, int g,
+                        const TStringListEx& sources, std::string_view written,
+                        const std::vector<std::string_view>& through) {
+    std::string note;
     if (!through.empty()) {
-        std::string note = "through ";
+        note = "through ";
         for (std::size_t i = 0; i < through.size(); ++i)
             note.append(i ? ", " : "").append(through[i]);
-        return note;
+    } else {
+        note = SpellingNote(sources, plan.EntryOf(g), written);
     }
-    if (TrimControls(name) == written && name != written) return "blanks at the ends only";
-    if (written.size() == name.size() && CompareLocale(written, name, matchCase) == 0)
-        return "letter case only";
-    return {};
+    const int last = plan.LastSetOf(g);
+    if (last < 0) return note;
+    const SetValue& set = plan.Sets()[static_cast<std::size_t>(last)];
+    if (set.to < 0 || set.to == set.name_) return note;
+    const int own = valueOfName[static_cast<std::size_t>(set.to)];
+    if (own < 0 || plan.Sets()[static_cast<std::size_t>(own)].text == written) return note;
+    return note.append(note.empty() ? "" : "; ")
+        .append("keeps ")
+        .append(written)
+        .append(", which has a value of its own");
 }
 
 } // namespace
@@ -464,6 +521,10 @@ TApplyPreview PreviewChanges(const TStringListEx& sources, const TDeathList& dea
         for (std::size_t g = 0; g < changed.size(); ++g)
             changed[g] += mine[g];
     std::vector<std::string_view> through;
+    // The first set value of each name.
+    std::vector<int> valueOfName(static_cast<std::size_t>(plan.Groups()), -1);
+    for (std::size_t k = plan.Sets().size(); k-- > 0;)
+        valueOfName[static_cast<std::size_t>(plan.Sets()[k].name_)] = static_cast<int>(k);
     preview.Rows.reserve(static_cast<std::size_t>(plan.Groups()));
     for (int g = 0; g < plan.Groups(); ++g) {
         const auto k = static_cast<std::size_t>(g);
@@ -478,8 +539,7 @@ TApplyPreview PreviewChanges(const TStringListEx& sources, const TDeathList& dea
         row.Entry = plan.EntryOf(g);
         row.Records = changed[k];
         row.WrittenAs = std::string(last[k]);
-        const TEntryParts entry(sources, row.Entry);
-        row.Note = PreviewNote(entry.Name(), last[k], through, sources.CaseSensitive());
+        row.Note = PreviewNote(plan, valueOfName, g, sources, last[k], through);
         preview.Records += row.Records;
         preview.Rows.push_back(std::move(row));
     }

@@ -37,8 +37,14 @@ int TStringListEx::AddCountedEntry(std::string text, std::int32_t nameLength) {
             const std::size_t end =
                 nameLength >= 0 ? static_cast<std::size_t>(nameLength) : text.find(NameValueSeparator());
             const std::string_view counted = std::string_view(text).substr(0, end);
-            if (counted != name && variantTexts_.emplace(counted).second)
-                AddVariant(counted, name);
+            if (counted != name) {
+                const auto [note, added] =
+                    variantTexts_.try_emplace(std::string(counted), variants_.size());
+                if (added)
+                    AddVariant(counted, name);
+                else
+                    ++variants_[note->second].records;
+            }
             ++e.object;
             return index;
         }
@@ -76,7 +82,7 @@ void TStringListEx::AddNameGroups(const TTextSource& names, std::span<const TLoc
     onlyNameGroups_ = true;
 }
 
-void TStringListEx::AddVariant(std::string_view text, std::string_view name) {
+void TStringListEx::AddVariant(std::string_view text, std::string_view name, std::int64_t records) {
     if (text == name) return;
     BeforeGrowth(TGrowth::SourceEntries);
     // Bytes appended without their note (when the note finds no room) are never read.
@@ -84,7 +90,30 @@ void TStringListEx::AddVariant(std::string_view text, std::string_view name) {
     variantBytes_.append(text).append(name);
     variants_.push_back({at, static_cast<std::uint32_t>(text.size()),
                          at + static_cast<std::uint32_t>(text.size()),
-                         static_cast<std::uint32_t>(name.size())});
+                         static_cast<std::uint32_t>(name.size()), records});
+}
+
+std::vector<TSpelling> TStringListEx::Spellings(int i) const {
+    const TEntryParts entry(*this, i);
+    if (variantsIndexed_ != variants_.size()) {
+        variantsOfName_.clear();
+        for (std::uint32_t k = 0; k < variants_.size(); ++k) {
+            const TVariant& v = variants_[k];
+            variantsOfName_[variantBytes_.substr(v.name, v.nameLength)].push_back(k);
+        }
+        variantsIndexed_ = variants_.size();
+    }
+    std::vector<TSpelling> out(1, TSpelling{std::string(entry.Name()), CountOf(i)});
+    const auto it = variantsOfName_.find(std::string(entry.Name()));
+    if (it == variantsOfName_.end()) return out;
+    for (std::uint32_t k : it->second) {
+        const TVariant& v = variants_[k];
+        out.push_back({variantBytes_.substr(v.text, v.textLength), v.records});
+        out.front().Records -= v.records;
+    }
+    // A name counted by none of its own records (a list filled by other means) is no spelling.
+    if (out.front().Records <= 0) out.erase(out.begin());
+    return out;
 }
 
 std::unordered_map<std::string, std::string> TStringListEx::Variants() const {
@@ -147,6 +176,8 @@ void TStringListEx::EntriesChanged() {
         variants_.clear();
         variantBytes_.clear();
         variantTexts_.clear();
+        variantsOfName_.clear();
+        variantsIndexed_ = 0;
     }
     nameIndexValid_ = false;
     nameIndex_.clear();

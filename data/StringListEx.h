@@ -19,6 +19,12 @@ namespace knv {
 
 constexpr char ValueSeparator = '\x03';
 
+// One exact spelling of an entry and the records that carry it.
+struct TSpelling {
+    std::string Text;
+    std::int64_t Records = 0;
+};
+
 class TStringListEx : public TStringList {
   public:
     TStringListEx();
@@ -42,8 +48,9 @@ class TStringListEx : public TStringList {
     // Notes that `text` was counted under the entry named `name`, which it equals by the list's
     // comparison in other bytes (letter case, say). The records that carry it are that entry's
     // as much as those that carry its name; the notes go when the list is emptied. A text is
-    // noted once: the caller gives each text once (a load's distinct texts do).
-    void AddVariant(std::string_view text, std::string_view name);
+    // noted once, with the records that carry it: the caller gives each text once (a load's
+    // distinct texts do).
+    void AddVariant(std::string_view text, std::string_view name, std::int64_t records = 1);
     std::size_t VariantCount() const { return variants_.size(); }
     // f(text, name) for every text noted, in the order noted.
     template <class F> void ForEachVariant(F&& f) const {
@@ -53,6 +60,9 @@ class TStringListEx : public TStringList {
     }
     // Every text noted -> its name.
     std::unordered_map<std::string, std::string> Variants() const;
+    // The exact spellings of entry i with their records: its name (the records its count holds
+    // beyond those of the others), then the texts noted under it, in the order noted.
+    std::vector<TSpelling> Spellings(int i) const;
 
     // The mark of the load that filled the list with its groups, in the load's order and with
     // the load's names, or 0 once an entry was added, removed, moved or renamed since.
@@ -89,11 +99,16 @@ class TStringListEx : public TStringList {
     // allocation each.
     struct TVariant {
         std::uint32_t text, textLength, name, nameLength;
+        std::int64_t records;
     };
     std::string variantBytes_;
     std::vector<TVariant> variants_;
-    // The texts noted by AddCounted, which meets each text as often as it is counted.
-    std::unordered_set<std::string> variantTexts_;
+    // The texts noted by AddCounted, which meets each text as often as it is counted, and the
+    // note of each.
+    std::unordered_map<std::string, std::size_t> variantTexts_;
+    // Each name with notes -> its notes, made on the first Spellings after a note was added.
+    mutable std::unordered_map<std::string, std::vector<std::uint32_t>> variantsOfName_;
+    mutable std::size_t variantsIndexed_ = 0;
     mutable bool nameIndexValid_ = false;
     std::uint64_t groupMark_ = 0;
     // Nothing but AddNameGroups has changed the list since it was empty.

@@ -31,7 +31,10 @@ bool IsSmallAsciiLetter(char16_t c) {
 std::u16string WrittenOut(const TCharFacts& f) {
     const std::u16string& d = f.decomposed;
     if (d.size() == 2 && IsSmallAsciiLetter(d[0])) {
-        if (d[1] == u'\u0308') return {d[0], u'e'};
+        // Only the umlauts are written out so: 'ie' or 'ee' in a text is no letter with a
+        // diaeresis ('Lienz' is not 'L\xEFnz').
+        if (d[1] == u'\u0308' && (d[0] == u'a' || d[0] == u'o' || d[0] == u'u'))
+            return {d[0], u'e'};
         if (d[1] == u'\u030A') return {d[0], d[0]};
     }
     const bool latin = std::all_of(f.ligature.begin(), f.ligature.end(), IsSmallAsciiLetter);

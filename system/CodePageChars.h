@@ -33,7 +33,7 @@ struct TCodePageChars {
     // a mark.
     std::array<std::u16string, 256> Folded;
     // A letter written out the way German and Scandinavian records spell it without the letter,
-    // small, in UTF-16: a letter that decomposes to a base letter a to z and a diaeresis is that
+    // small, in UTF-16: a letter that decomposes to a, o or u and a diaeresis (an umlaut) is that
     // letter and 'e' ('\xE4' "ae"), one with a ring above that letter twice ('\xE5' "aa"), a
     // ligature its letters ('\xE6' "ae", '\xDF' "ss"), and 'o' with a stroke "oe". Empty for
     // every other byte.

@@ -1,5 +1,6 @@
 #include "ui/PreviewModel.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -15,6 +16,14 @@ const char* TPreviewModel::ColumnTitle(int col) {
 }
 
 std::string TPreviewModel::CellText(int row, int col) const {
+    std::string text = RawCellText(row, col);
+    // The list view takes a text up to its first byte 0: that byte shows as a blank, so that the
+    // rest of the text shows too.
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return text;
+}
+
+std::string TPreviewModel::RawCellText(int row, int col) const {
     if (row < 0 || row >= RowCount()) return {};
     const TPreviewRow& r = Row(row);
     switch (col) {

@@ -24,7 +24,8 @@ class TPreviewModel {
     int RowCount() const { return static_cast<int>(preview_.Rows.size()); }
     std::int64_t Records() const { return preview_.Records; }
     const TPreviewRow& Row(int row) const { return preview_.Rows[static_cast<std::size_t>(row)]; }
-    // The text of a cell; empty outside the rows and columns.
+    // The text of a cell as the list shows it, whole (a byte 0 as a blank); empty outside the
+    // rows and columns.
     std::string CellText(int row, int col) const;
     // "N Records in M Sources Will Change."
     std::string Summary() const;
@@ -34,6 +35,8 @@ class TPreviewModel {
     bool Apply();
 
   private:
+    std::string RawCellText(int row, int col) const;
+
     const TStringListEx& list_;
     TApplyPreview preview_;
     std::function<void()> apply_;

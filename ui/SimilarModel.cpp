@@ -81,12 +81,28 @@ std::string TSimilarModel::Target(int g) const {
     return it != typed_.end() ? it->second : StartTarget(Group(g));
 }
 
+std::vector<TSpelling> TSimilarModel::SpellingsOf(int entry) const {
+    std::vector<TSpelling> spellings = list_.Spellings(entry);
+    if (spellings.empty()) spellings.push_back({list_.EntryName(entry), list_.CountOf(entry)});
+    return spellings;
+}
+
 std::string TSimilarModel::StartTarget(const TSimilarGroup& g) const {
+    // The spelling most records carry; of equal ones, that of the member with the most records,
+    // then the first met.
     int best = g.Entries.front();
+    std::string spelling;
+    std::int64_t most = -1;
     for (int i : g.Entries)
-        if (list_.CountOf(i) > list_.CountOf(best)) best = i;
+        for (TSpelling& s : SpellingsOf(i))
+            if (s.Records > most || (s.Records == most && list_.CountOf(i) > list_.CountOf(best))) {
+                best = i;
+                most = s.Records;
+                spelling = std::move(s.Text);
+            }
+    // A value the user gave that member stands instead.
     const std::string value(TrimControls(list_.EntryValue(best)));
-    return value.empty() ? std::string(TrimControls(list_.EntryName(best))) : value;
+    return value.empty() ? std::string(TrimControls(spelling)) : value;
 }
 
 std::string TSimilarModel::Summary() const {
@@ -113,8 +129,16 @@ const char* TSimilarModel::MemberColumnTitle(int column) {
 std::string TSimilarModel::MemberCell(int g, int k, int column) const {
     const int entry = MemberEntry(g, k);
     switch (column) {
-    case 0:
-        return list_.EntryName(entry);
+    case 0: {
+        const std::vector<TSpelling> spellings = SpellingsOf(entry);
+        if (spellings.size() == 1) return spellings.front().Text;
+        std::string s;
+        for (const TSpelling& sp : spellings)
+            s.append(s.empty() ? "" : ", ")
+                .append(sp.Text)
+                .append(" (" + std::to_string(sp.Records) + ")");
+        return s;
+    }
     case 1:
         return std::to_string(list_.CountOf(entry));
     case 2:
@@ -153,10 +177,12 @@ bool TSimilarModel::SetTarget(int g, const std::string& text) {
 
 std::vector<std::string> TSimilarModel::TargetChoices(int g) const {
     std::vector<std::string> out;
-    for (int i : Group(g).Entries) {
-        std::string name(TrimControls(list_.EntryName(i)));
-        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(std::move(name));
-    }
+    for (int i : Group(g).Entries)
+        for (const TSpelling& s : SpellingsOf(i)) {
+            std::string text(TrimControls(s.Text));
+            if (std::find(out.begin(), out.end(), text) == out.end())
+                out.push_back(std::move(text));
+        }
     return out;
 }
 
@@ -167,9 +193,11 @@ int TSimilarModel::AddMergeOf(std::size_t g, TValueChanges& changes,
     for (int i : groups_[g].Entries) {
         if (leftOut_.count(i)) continue;
         merged.insert(i);
-        const std::string name = list_.EntryName(i);
-        // A member that already is the target needs no value; blanks are no value.
-        const std::string wanted = name == target ? std::string() : target;
+        // A member whose records all carry the target needs no value; one that counts other
+        // spellings gets it, its own text though it be. Blanks are no value.
+        const std::vector<TSpelling> spellings = SpellingsOf(i);
+        const bool carried = spellings.size() == 1 && spellings.front().Text == target;
+        const std::string wanted = carried ? std::string() : target;
         if (TrimControls(list_.EntryValue(i)) == TrimControls(wanted)) continue;
         // As the grid stores a typed value, by the entry's place rather than a lookup by name
         // (which scans the list).

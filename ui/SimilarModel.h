@@ -75,7 +75,9 @@ class TSimilarModel {
     int MemberEntry(int g, int k) const { return Group(g).Entries[static_cast<std::size_t>(k)]; }
     bool MemberTicked(int g, int k) const { return leftOut_.count(MemberEntry(g, k)) == 0; }
     void SetMemberTicked(int g, int k, bool on);
-    // The member view's columns: the source text, its records and its new value (trimmed).
+    // The member view's columns: the source text, its records and its new value (trimmed). A
+    // member the load counted in several spellings shows each with its records:
+    // "Find A Grave (2), Find a Grave (6)".
     static constexpr int MemberColumns = 3;
     static const char* MemberColumnTitle(int column);
     std::string MemberCell(int g, int k, int column) const;
@@ -85,7 +87,7 @@ class TSimilarModel {
     // As typing in the grid allows: at most 60 characters, no control character. False (and
     // the target unchanged) otherwise.
     bool SetTarget(int g, const std::string& text);
-    // The texts offered for the target: each member's source text, trimmed.
+    // The texts offered for the target: each spelling of each member, trimmed.
     std::vector<std::string> TargetChoices(int g) const;
 
     // Every record of each ticked member of each ticked group ends as its group's target; one
@@ -96,7 +98,10 @@ class TSimilarModel {
 
   private:
     void ResetGroupState();
+    // The exact spelling most records of the group carry, or the value the user gave its member.
     std::string StartTarget(const TSimilarGroup& g) const;
+    // The member's spellings with their records; its name and count when the load noted none.
+    std::vector<TSpelling> SpellingsOf(int entry) const;
     // The changes that merge the ticked members of group g, and those members in merged.
     int AddMergeOf(std::size_t g, TValueChanges& changes, std::unordered_set<int>& merged) const;
     void LeaveOut(const std::unordered_set<int>& merged);

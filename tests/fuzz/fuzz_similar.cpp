@@ -1,7 +1,8 @@
 // Any bytes as source texts (one per line, the first byte choosing one of the four methods and
 // the size): the grouping never crashes, each group holds two or more of the texts in ascending
-// order with its record count, no text is in two groups, texts in one group share their digit
-// runs, and Edit Distance joins exactly what comparing every pair of texts joins.
+// order with its record count, no text is in two groups, texts in one group share their numbers
+// (digit runs, one-letter words and Roman numerals), Edit Distance joins exactly what comparing
+// every pair of texts joins, and the quick look for web addresses agrees with their rule.
 #include "data/SimilarSources.h"
 
 #include <algorithm>
@@ -53,6 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         list.SetObject(static_cast<int>(i), static_cast<int>(1 + i % 3));
         entries.push_back(static_cast<int>(i));
     }
+    // The quick look for web addresses passes over a text only where the rule finds none.
+    for (const std::string& t : texts) {
+        std::string quick, whole;
+        if (knv::SiteNames(t, quick) != knv::SiteNamesOfEveryWord(t, whole))
+            Fail("the quick look and the rule disagree");
+    }
     std::vector<knv::TSimilarGroup> groups;
     if (!knv::FindSimilarGroups(list, entries, method, n, Folder(), groups)) Fail("stopped");
 
@@ -72,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string key = knv::SimilarKey(Folder(), texts[static_cast<std::size_t>(e)],
                                                     knv::TSimilarMethod::EditDistance, 1);
             if (key.empty()) Fail("a text without words grouped");
-            if (BlockOf(key) != block) Fail("other digit runs in one group");
+            if (BlockOf(key) != block) Fail("other numbers in one group");
         }
         if (records != group.Records) Fail("wrong record count");
         if (g > 0 && groups[g - 1].Records < group.Records) Fail("groups out of order");

@@ -140,8 +140,8 @@ TEST(SimilarGroups, EachMethodGroupsTheTextsOfATable) {
          FP,
          0,
          1252,
-         {{"x y", 1}, {"p q", 2}, {"y x", 1}, {"q p", 1}, {"m n", 1}, {"n m", 2}},
-         {{"p q", "q p"}, {"m n", "n m"}, {"x y", "y x"}}},
+         {{"xo yo", 1}, {"po qo", 2}, {"yo xo", 1}, {"qo po", 1}, {"mo no", 1}, {"no mo", 2}},
+         {{"po qo", "qo po"}, {"mo no", "no mo"}, {"xo yo", "yo xo"}}},
         // cp1250: Ł ł Ś ś Ž ž and the others are letters, folded to their base letters.
         {"cp1250 letters",
          FP,
@@ -214,8 +214,8 @@ TEST(SimilarGroups, EachMethodGroupsTheTextsOfATable) {
          NG,
          3,
          1252,
-         {{"ab", 1}, {"a-b", 1}, {"ba", 1}},
-         {{"ab", "a-b"}}},
+         {{"ab", 1}, {"Ab.", 1}, {"ba", 1}},
+         {{"ab", "Ab."}}},
         {"n-grams: blanks only", NG, 2, 1252, {{"  ", 1}, {" ", 1}}, {}},
         {"n-grams: repeats count once",
          NG,
@@ -273,8 +273,8 @@ TEST(SimilarGroups, EachMethodGroupsTheTextsOfATable) {
          ED,
          2,
          1252,
-         {{"a", 1}, {"b", 1}, {"xyz", 1}, {"...", 1}},
-         {{"a", "b"}}},
+         {{"ab", 1}, {"ef", 1}, {"wxyz", 1}, {"...", 1}},
+         {{"ab", "ef"}}},
         {"edit distance: digits alone",
          ED,
          1,
@@ -330,7 +330,13 @@ TEST(SimilarGroups, UmlautsAndLigaturesCountAsTheyAreWrittenOut) {
          0,
          1252,
          Once({"\xC5lborg", "Aalborg", "\xE5LBORG", "Alborg"}),
-         {{"\xC5lborg", "Aalborg", "\xE5LBORG", "Alborg"}}},
+         {{"\xC5lborg", "Aalborg", "\xE5LBORG"}}},
+        {"two towns a written-out pair apart",
+         FP,
+         0,
+         1252,
+         Once({"Kirchenbuch Linz", "Kirchenbuch Lienz", "KIRCHENBUCH LINZ"}),
+         {{"Kirchenbuch Linz", "KIRCHENBUCH LINZ"}}},
         {"digits still keep apart", FP, 0, 1252, Once({"M\xFCller 1900", "Mueller 1901"}), {}},
         // cp1251 has no Latin letter with a diaeresis or ring: pairs are read as they stand.
         {"a code page without umlauts",
@@ -340,6 +346,146 @@ TEST(SimilarGroups, UmlautsAndLigaturesCountAsTheyAreWrittenOut) {
          Once({"Mueller", "Muller", "Aalborg", "Alborg"}),
          {}},
     });
+}
+
+// Only the umlauts of a, o and u are read from their written-out pairs; no other pair of letters
+// is a letter ('ie' is no i with a diaeresis, 'aa' no a with a ring), so towns and words that
+// differ by such a pair stay apart. Phonetic compares sounds and joins them all the same.
+TEST(SimilarKey, OnlyUmlautsAreReadFromTheirWrittenOutPairs) {
+    const struct {
+        const char *a, *b;
+        bool fp, ng, ed, ph; // whether the two share a key under each method
+    } cases[] = {
+        {"M\xFCller", "Mueller", true, true, true, true},
+        {"Mueller", "Muller", true, true, true, true},
+        {"K\xF6ln", "Koeln", true, true, true, true},
+        {"Stra\xDF"
+         "e",
+         "Strasse", true, true, true, true},
+        {"Zuerich", "Z\xFCrich", true, true, true, true},
+        {"\xC5lborg", "Aalborg", true, true, true, true}, // a with a ring as records write it
+        {"Za\xEFre", "Zaire", true, true, true, true},    // other letters lose their accents
+        {"No\xEBl", "NOEL", true, true, true, true},
+        {"Kirchenbuch Linz", "Kirchenbuch Lienz", false, false, false, true},
+        {"Brief", "Brif", false, false, false, true},
+        {"Reed", "Red", false, false, false, true},
+        {"Reed",
+         "R\xEB"
+         "d",
+         false, false, false, true},
+        {"Lienz", "L\xEFnz", false, false, false, true},
+        {"Saal", "Sal", false, false, false, true},
+        {"Aalborg", "Alborg", false, false, false, true},
+        {"Meyer", "Mayer", false, false, false, true},
+    };
+    const TTextFolder folder(1252);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const std::pair<TSimilarMethod, bool> methods[] = {
+            {FP, c.fp}, {NG, c.ng}, {ED, c.ed}, {PH, c.ph}};
+        for (const auto& [method, shared] : methods) {
+            const std::string a = SimilarKey(folder, c.a, method, 2);
+            EXPECT_FALSE(a.empty());
+            EXPECT_EQ(a == SimilarKey(folder, c.b, method, 2), shared)
+                << "method " << static_cast<int>(method);
+        }
+    }
+}
+
+// A word of one letter and a Roman numeral name a volume or a page as a number does: in every
+// method, texts whose identifiers and numbers differ, or stand in another order, never group;
+// their letter case does not count. "a" and "I" between two words are words ("Find a Grave").
+TEST(SimilarGroups, IdentifiersKeepTextsApartLikeNumbers) {
+    const std::vector<std::string> probate = {"Probate Book C, p. 487", "Probate Book E, p. 487",
+                                              "probate book c p 487", "Probate Bk C, p. 487"};
+    const std::vector<std::string> taufen = {"Taufen Band II", "Taufen Band III", "TAUFEN BAND ii",
+                                             "Taufen Band", "Taufen Bd. II"};
+    const std::vector<std::string> order = {"Book 3 Page C", "Book C Page 3", "page c, book 3"};
+    ExpectGroups({
+        {"one letter, fingerprint", FP, 0, 1252, Once(probate), {{probate[0], probate[2]}}},
+        {"one letter, n-grams", NG, 2, 1252, Once(probate), {{probate[0], probate[2]}}},
+        {"one letter, edit distance",
+         ED,
+         2,
+         1252,
+         Once(probate),
+         {{probate[0], probate[2], probate[3]}}},
+        {"one letter, phonetic",
+         PH,
+         0,
+         1252,
+         Once(probate),
+         {{probate[0], probate[2], probate[3]}}},
+        {"roman numerals, fingerprint", FP, 0, 1252, Once(taufen), {{taufen[0], taufen[2]}}},
+        {"roman numerals, n-grams", NG, 2, 1252, Once(taufen), {{taufen[0], taufen[2]}}},
+        {"roman numerals, edit distance 3",
+         ED,
+         3,
+         1252,
+         Once(taufen),
+         {{taufen[0], taufen[2], taufen[4]}}},
+        {"roman numerals, phonetic", PH, 0, 1252, Once(taufen), {{taufen[0], taufen[2]}}},
+        {"another order, fingerprint", FP, 0, 1252, Once(order), {{order[1], order[2]}}},
+        {"another order, n-grams", NG, 1, 1252, Once(order), {{order[1], order[2]}}},
+        {"another order, phonetic", PH, 0, 1252, Once(order), {{order[1], order[2]}}},
+        {"numbers and identifiers in one row",
+         FP,
+         0,
+         1252,
+         Once({"Teil IV Seite 3", "Teil 3 Seite IV", "Seite 3, Teil IV"}),
+         {{"Teil 3 Seite IV", "Seite 3, Teil IV"}}},
+        {"vol. b",
+         ED,
+         1,
+         1252,
+         Once({"Vol. B", "Vol. b", "Vol. D", "Vol.", "Vols. B"}),
+         {{"Vol. B", "Vol. b", "Vols. B"}}},
+        // Words that only look like numerals: no valid Roman numeral, or more than one letter.
+        {"words of numeral letters",
+         ED,
+         1,
+         1252,
+         Once({"Civil Register", "Civil Registers", "Mill Book", "Mills Book"}),
+         {{"Civil Register", "Civil Registers"}, {"Mill Book", "Mills Book"}}},
+    });
+}
+
+// Whether two texts, one record each, make a group.
+bool Grouped(const std::string& a, const std::string& b, TSimilarMethod method, int size) {
+    TStringListEx list;
+    Load(list, {{a, 1}, {b, 1}});
+    std::vector<TSimilarGroup> groups;
+    EXPECT_TRUE(FindSimilarGroups(list, All(list), method, size, TTextFolder(1252), groups));
+    return !groups.empty();
+}
+
+// Where "a" and "I" are words: between two words of more letters that are no numerals. At either
+// end, or beside a number or another identifier, they name a volume as any letter does.
+TEST(SimilarGroups, AAndIAreWordsBetweenWords) {
+    const struct {
+        const char *a, *b;
+        TSimilarMethod method;
+        bool grouped; // size 2
+    } cases[] = {
+        {"Find a Grave", "findagrave.com", NG, true},
+        {"Find A Grave", "www.findagrave.com", NG, true},
+        {"Find a Grave", "Find Grave", FP, false},
+        {"Find a Grave", "FIND A GRAVE", FP, true},
+        {"Band I Seite 3", "Band Seite 3", ED, true},
+        {"Book A", "Book", ED, false},
+        {"Book A", "Book a", ED, true},
+        {"A Book", "Book", ED, false},
+        {"Band I", "Band", ED, false},
+        {"Band I", "Band II", ED, false},
+        {"Band I Seite 3", "Band II Seite 3", ED, false},
+        {"Band I 3", "Band 3", ED, false},
+        {"Band II a Taufen", "Band II Taufen", ED, false},
+        {"Band II a Taufen", "Band II b Taufen", ED, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(Grouped(c.a, c.b, c.method, 2), c.grouped);
+    }
 }
 
 TEST(SimilarGroups, WebAddressesCountAsTheirSitesNames) {
@@ -373,9 +519,49 @@ TEST(SimilarGroups, WebAddressesCountAsTheirSitesNames) {
          1252,
          Once({"ancestry.com/1900", "Ancestry 1900", "www.ancestry.com 1910"}),
          {{"ancestry.com/1900", "Ancestry 1900"}}},
+        // An address of no dot: its start alone marks it, as in a text with a dot.
+        {"an address without a dot",
+         FP,
+         0,
+         1252,
+         Once({"http://ancestry", "Ancestry", "HTTPS://Ancestry/records", "Ancestry records",
+               "http Ancestry"}),
+         {{"http://ancestry", "Ancestry"}, {"HTTPS://Ancestry/records", "Ancestry records"}}},
         // Without a web address's start, an ending in capitals is a word: 'St.Mary' is no site.
         {"no web address", FP, 0, 1252, Once({"St.Mary", "St", "Vol.1", "Vol"}), {}},
     });
+}
+
+// The quick look that passes over texts holding no web address agrees with the rule applied to
+// every word: the same site names either way, for texts with and without dots.
+TEST(SiteNames, TheQuickLookAgreesWithTheRule) {
+    const char* const texts[] = {
+        "http://ancestry",
+        "HTTPS://Ancestry/records",
+        "www.ancestry",
+        "Census http://x",
+        "see www.kirche.de",
+        "Ancestry.com",
+        "St.Mary",
+        "p.12",
+        "Census 1900",
+        "http:/ancestry",
+        "a:b http://c.d",
+        "www.",
+        "http://",
+        "findagrave.COM",
+        "x http://a.b/c",
+        "",
+        "mailto:someone",
+        "Vol.1 http://archiv",
+        ".com",
+        "Whttp://x",
+    };
+    for (const char* t : texts) {
+        std::string quick, whole;
+        EXPECT_EQ(std::string(SiteNames(t, quick)), std::string(SiteNamesOfEveryWord(t, whole)))
+            << t;
+    }
 }
 
 TEST(SimilarGroups, PhoneticGroupsWordsThatSoundAlike) {
@@ -399,7 +585,7 @@ TEST(SimilarGroups, PhoneticGroupsWordsThatSoundAlike) {
          1252,
          Once({"Meyer 1900", "Maier 1900", "Mayer 1901"}),
          {{"Meyer 1900", "Maier 1900"}}},
-        {"a word with no code", PH, 0, 1252, Once({"h", "H.", "1 h", "1"}), {{"1 h", "1"}}},
+        {"a word with no code", PH, 0, 1252, Once({"hh", "HH.", "1 hh", "1"}), {{"1 hh", "1"}}},
         // Cyrillic words keep their letters.
         {"another alphabet",
          PH,
@@ -450,14 +636,14 @@ TEST(SimilarKey, Byte3AndControlCharactersSeparateWords) {
         SCOPED_TRACE(static_cast<int>(m));
         EXPECT_EQ(SimilarKey(folder,
                              std::string("ab\x03"
-                                         "cd"),
+                                         "ef"),
                              m, 1),
-                  SimilarKey(folder, "ab cd", m, 1));
-        EXPECT_EQ(SimilarKey(folder, "ab\tcd\x01", m, 1), SimilarKey(folder, "ab cd", m, 1));
+                  SimilarKey(folder, "ab ef", m, 1));
+        EXPECT_EQ(SimilarKey(folder, "ab\tef\x01", m, 1), SimilarKey(folder, "ab ef", m, 1));
         EXPECT_EQ(SimilarKey(folder, std::string("\x03\x01 \t"), m, 1), "");
     }
-    EXPECT_NE(SimilarKey(folder, "ab cd", ED, 1), SimilarKey(folder, "abcd", ED, 1));
-    EXPECT_EQ(SimilarKey(folder, "ab cd", NG, 1), SimilarKey(folder, "abcd", NG, 1));
+    EXPECT_NE(SimilarKey(folder, "ab ef", ED, 1), SimilarKey(folder, "abef", ED, 1));
+    EXPECT_EQ(SimilarKey(folder, "ab ef", NG, 1), SimilarKey(folder, "abef", NG, 1));
 }
 
 // Many texts, keyed in pieces on several threads: the groups are those of equal keys, as one
@@ -552,8 +738,31 @@ TEST(BoundedEditDistance, CountsEditsUpToTheLimit) {
     }
 }
 
-// A text of small letters a to z, blanks and digits as Edit Distance reads it: its letter words
-// joined by one blank, and its digit runs; false for a text of neither.
+// Whether a word of small letters is a Roman numeral: its value written back as a numeral is
+// the word itself.
+bool IsNumeral(const std::string& word) {
+    static const std::map<char, int> values = {{'i', 1},   {'v', 5},   {'x', 10},  {'l', 50},
+                                               {'c', 100}, {'d', 500}, {'m', 1000}};
+    int value = 0;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        const auto v = values.find(word[k]);
+        if (v == values.end()) return false;
+        const auto next = k + 1 < word.size() ? values.find(word[k + 1]) : values.end();
+        value += next != values.end() && next->second > v->second ? -v->second : v->second;
+    }
+    static const std::pair<int, const char*> parts[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    std::string written;
+    for (const auto& [part, letters] : parts)
+        for (; value >= part && value <= 3999; value -= part)
+            written += letters;
+    return !word.empty() && written == word;
+}
+
+// A text of small letters a to z (no "a" or "i"), blanks and digits as Edit Distance reads it:
+// its letter words joined by one blank, and its digit runs, one-letter words and Roman numerals
+// in order; false for a text of neither.
 bool WordsAndNumbers(const std::string& text, std::string& form, std::string& numbers) {
     bool any = false;
     for (std::size_t k = 0; k < text.size();) {
@@ -566,8 +775,10 @@ bool WordsAndNumbers(const std::string& text, std::string& form, std::string& nu
         const bool number = digit(k);
         while (end < text.size() && text[end] != ' ' && digit(end) == number)
             ++end;
-        std::string& into = number ? numbers : form;
-        into += (into.empty() ? "" : " ") + text.substr(k, end - k);
+        const std::string word = text.substr(k, end - k);
+        const bool mark = !number && (word.size() == 1 || IsNumeral(word));
+        std::string& into = number || mark ? numbers : form;
+        into += std::string(into.empty() ? "" : " ") + (mark ? "#" : "") + word;
         any = true;
         k = end;
     }

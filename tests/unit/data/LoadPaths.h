@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,8 +60,20 @@ inline void AddGrouped(TStringListEx& list, const std::vector<std::string>& name
             list.AddNameGroups(table, groups, names.size());
         },
         &variants);
-    for (const TLocaleVariant& v : variants)
-        list.AddVariant(names[v.text], names[v.first]);
+    // A load notes each distinct text once; names given here more than once are noted once
+    // with all their records.
+    std::vector<std::size_t> order;
+    std::map<std::string, std::pair<std::string, std::int64_t>> noted;
+    for (std::size_t k = 0; k < variants.size(); ++k) {
+        const TLocaleVariant& v = variants[k];
+        auto [it, added] = noted.try_emplace(names[v.text], names[v.first], 0);
+        it->second.second += counts[v.text];
+        if (added) order.push_back(k);
+    }
+    for (std::size_t k : order) {
+        const std::string& text = names[variants[k].text];
+        list.AddVariant(text, noted[text].first, noted[text].second);
+    }
 }
 
 // A folder of its own under the temporary folder, removed with everything in it when dropped.

@@ -40,6 +40,15 @@ void PrintTo(const TEntryView& e, std::ostream* os) {
     *os << "'" << e.text << "' x" << e.count;
 }
 
+// Each entry's spellings as "text xN", in the list's order.
+std::vector<std::string> AllSpellings(const TStringListEx& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Count(); ++i)
+        for (const TSpelling& sp : list.Spellings(i))
+            out.push_back(std::to_string(i) + ": " + sp.Text + " x" + std::to_string(sp.Records));
+    return out;
+}
+
 // A load's list must end as adding the names one by one leaves it, by the loader's grouping (on
 // one thread or several, keyed as the names come or at the end) and by the load of a record file
 // holding those names.
@@ -63,6 +72,7 @@ void ExpectLoadsEqualOneByOne(const std::vector<std::string>& names,
         test::AddGrouped(bulk, names, counts, w.parts, w.background, w.step);
         EXPECT_EQ(Entries(bulk), expected);
         EXPECT_EQ(bulk.Variants(), one.Variants());
+        EXPECT_EQ(AllSpellings(bulk), AllSpellings(one));
     }
     // A record holds 1 to 60 characters of source text: the names it can hold, read from a file.
     std::vector<std::string> held;
@@ -79,6 +89,7 @@ void ExpectLoadsEqualOneByOne(const std::vector<std::string>& names,
     ASSERT_EQ(r.status, TFileResult::Ok) << r.Message;
     EXPECT_EQ(Entries(loaded), Entries(fromRecords)) << "loaded from a record file";
     EXPECT_EQ(loaded.Variants(), fromRecords.Variants()) << "loaded from a record file";
+    EXPECT_EQ(AllSpellings(loaded), AllSpellings(fromRecords)) << "loaded from a record file";
 }
 
 TEST(CountedList, LoadingMergesTextsThatCompareEqual) {
@@ -114,8 +125,26 @@ TEST(CountedList, NotesTheTextsCountedUnderAnotherName) {
     const std::unordered_map<std::string, std::string> expected = {
         {"JONES", "jones"}, {"Jones", "jones"}, {"smith", "Smith"}};
     EXPECT_EQ(list.Variants(), expected);
+    // Each exact spelling of an entry with its records: the name first, then as first counted.
+    EXPECT_EQ(AllSpellings(list),
+              (std::vector<std::string>{"0: jones x2", "0: JONES x1", "0: Jones x1", "1: Smith x1",
+                                        "1: smith x1"}));
     list.Clear();
     EXPECT_TRUE(list.Variants().empty());
+}
+
+// A load counts the records of each spelling, however many of each there are, on any number of
+// threads.
+TEST(CountedList, LoadingCountsTheRecordsOfEachSpelling) {
+    const std::vector<std::string> names = {"CENSUS 1920", "Census 1920", "census 1920", "Jones",
+                                            "1920 Census"};
+    const std::vector<std::int32_t> counts = {18, 79, 1, 4, 93};
+    ExpectLoadsEqualOneByOne(names, counts);
+    TStringListEx list = LoadingList();
+    test::AddGrouped(list, names, counts, 2, true, 1);
+    EXPECT_EQ(AllSpellings(list),
+              (std::vector<std::string>{"0: 1920 Census x93", "1: CENSUS 1920 x18",
+                                        "1: Census 1920 x79", "1: census 1920 x1", "2: Jones x4"}));
 }
 
 TEST(CountedList, AddCountedReturnsTheIndexOfTheEntry) {

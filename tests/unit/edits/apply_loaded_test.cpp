@@ -14,6 +14,7 @@
 #include "DeathFileGen.h"
 #include "data/EditHistory.h"
 #include "data/RecordFile.h"
+#include "system/Collation.h"
 #include "tests/unit/data/LoadPaths.h"
 #include "tests/unit/edits/EditsFixture.h"
 
@@ -223,7 +224,23 @@ TEST(PreviewChanges, Notes) {
         {"an earlier row's value is not rewritten",
          {{"B", "C"}, {"A", "B"}},
          {"A", "B"},
-         {{"B", ""}, {"A", ""}}},
+         {{"B", ""}, {"A", "keeps B, which has a value of its own"}}},
+        {"a chain that leaves the records with a text of its own value",
+         {{"Obit", "Obituary"}, {"Obit.", "Obit"}},
+         {"Obit", "Obit."},
+         {{"Obit", ""}, {"Obit.", "keeps Obit, which has a value of its own"}}},
+        {"through a later row, then kept",
+         {{"B", "C"}, {"A", "X"}, {"X", "B"}},
+         {"A", "B"},
+         {{"B", ""}, {"A", "through X; keeps B, which has a value of its own"}}},
+        {"kept in another letter case",
+         {{"Obit", "Obituary"}, {"Obit.", "OBIT"}},
+         {"Obit", "Obit."},
+         {{"Obit", ""}, {"Obit.", "keeps OBIT, which has a value of its own"}}},
+        {"a value of its own that reaches no record",
+         {{"Obit.", "Obit"}, {"Obit", "Obit"}},
+         {"Obit."},
+         {{"Obit.", ""}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -241,6 +258,48 @@ TEST(PreviewChanges, Notes) {
             EXPECT_EQ(list.EntryName(preview.Rows[k].Entry), c.rows[k].first);
             EXPECT_EQ(preview.Rows[k].Note, c.rows[k].second);
         }
+    }
+}
+
+// "letter case only" is said only where every text of a row that changes differs from what is
+// written in letter case alone; a row that counts a spelling that the system's comparison holds
+// equal in other bytes (an ignorable character, or ss for sharp s where the system says so)
+// reads "spellings differ".
+TEST(PreviewChanges, LetterCaseOnlyWhereOnlyTheCaseDiffers) {
+    const struct {
+        const char* what;
+        std::string name, value;
+        std::vector<std::string> records;
+        const char* note;
+    } cases[] = {
+        {"case alone", "Smith", "SMITH", {"Smith", "smith"}, "letter case only"},
+        {"an ignorable character", "Smith", "SMITH", {"Smith", "Smith\xAD"}, "spellings differ"},
+        {"the name itself", "Smith\xAD", "SMITH", {"Smith\xAD"}, "spellings differ"},
+        {"sharp s",
+         "Strasse",
+         "STRASSE",
+         {"Strasse", "Stra\xDF"
+                     "e"},
+         "spellings differ"},
+        {"a plain change beside them", "Smith", "Smyth", {"Smith", "Smith\xAD"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Only where the system's comparison counts the texts under one name.
+        bool oneName = true;
+        for (const std::string& t : c.records)
+            oneName = oneName && CompareLocale(t, c.name, false) == 0;
+        if (!oneName) continue;
+        TStringListEx list;
+        list.SetSorted(false);
+        list.AddCounted(c.name + ValueSeparator + MakeNewValue(c.value));
+        TDeathList deaths;
+        for (const std::string& t : c.records)
+            deaths.Add(MakeDeath(KindSource, t));
+        CountVariants(list, deaths);
+        const TApplyPreview preview = PreviewChanges(list, deaths);
+        ASSERT_EQ(preview.Rows.size(), 1u);
+        EXPECT_EQ(preview.Rows[0].Note, c.note);
     }
 }
 

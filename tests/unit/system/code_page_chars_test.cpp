@@ -53,7 +53,8 @@ TEST(CodePageChars, EachByteHasItsKindAndCaseInItsCodePage) {
 }
 
 // Letters written out as records spell them without the letter, from the system's decomposition
-// and ligatures: in either case, in the code pages that have them; no other letter is.
+// and ligatures: in either case, in the code pages that have them; no other letter is, not even
+// one with a diaeresis other than a, o and u.
 TEST(CodePageChars, UmlautsAndLigaturesAreWrittenOut) {
     struct {
         unsigned codePage;
@@ -68,6 +69,8 @@ TEST(CodePageChars, UmlautsAndLigaturesAreWrittenOut) {
         {1252, 0xE5, u"aa"}, {1252, 0xC5, u"aa"}, // a with ring
         {1252, 0x9C, u"oe"},                      // oe ligature
         {1252, 0xE9, u""},   {1252, 'a', u""},    {1252, '1', u""},    {1252, ' ', u""},
+        {1252, 0xEB, u""},   {1252, 0xCB, u""},   {1252, 0xEF, u""}, // e, E, i diaeresis
+        {1252, 0xFF, u""},                                           // y diaeresis
         {1250, 0xE4, u"ae"}, {1250, 0xF6, u"oe"}, // cp1250 has the German umlauts
         {1250, 0xB3, u""},                        // l with stroke stands for no umlaut
         {1251, 0xB8, u""},                        // Cyrillic yo: a diaeresis, but no letter a to z

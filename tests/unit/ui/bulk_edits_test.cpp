@@ -139,14 +139,15 @@ TEST_F(FormTest, UndoAndRedoGoStepByStepOverTypingImportAndMerge) {
     modal.openFiles.push_back(dir.DataPath() + "in.csv");
     form.mniFileImport.Click();
     EXPECT_EQ(Status(), "2 Changes Imported, 0 Not Found, 1 Replaced Typed Values.");
-    // Both groups merged: "1900 Census" gets "Census 1900", "Bible, family" the value "FB".
+    // Both groups merged: "1900 Census" and "Census 1900" (which counts "census 1900" too) get
+    // "Census 1900", "Bible, family" the value "FB".
     modal.onSimilar = [](TSimilarModel& m) {
         m.SelectAll();
         m.MergeSelected();
     };
     form.mniToolsSimilar.Click();
-    EXPECT_EQ(Status(), "2 New Values Filled.");
-    const V filled = {"Census 1900", "FB", "", "FB", "Parish"};
+    EXPECT_EQ(Status(), "3 New Values Filled.");
+    const V filled = {"Census 1900", "FB", "Census 1900", "FB", "Parish"};
     EXPECT_EQ(Trimmed(*this), filled);
     EXPECT_TRUE(form.mniEditUndo.Enabled);
     EXPECT_FALSE(form.mniEditRedo.Enabled);
@@ -157,7 +158,7 @@ TEST_F(FormTest, UndoAndRedoGoStepByStepOverTypingImportAndMerge) {
         const char* status;
         V values;
     } steps[] = {
-        {"undo merge", &form.mniEditUndo, "2 Changes Undone.", {"", "", "", "FB", "Parish"}},
+        {"undo merge", &form.mniEditUndo, "3 Changes Undone.", {"", "", "", "FB", "Parish"}},
         {"undo import", &form.mniEditUndo, "2 Changes Undone.", {"", "", "", "Bible", ""}},
         {"undo typing", &form.mniEditUndo, "1 Changes Undone.", none},
         {"nothing left to undo", &form.mniEditUndo, "1 Changes Undone.", none},

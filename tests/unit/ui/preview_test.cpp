@@ -91,6 +91,19 @@ TEST_F(FormTest, PreviewShowsEveryEntryWhoseRecordsApplyWouldChange) {
     EXPECT_FALSE(dir.ReadFile("DEATHS.DTA.NEW").has_value());
 }
 
+// The list view takes each text up to its first byte 0: a source text that holds one shows whole,
+// that byte as a blank, the rest as it is.
+TEST_F(FormTest, PreviewShowsATextHoldingByte0Whole) {
+    const std::string held("Ob\0it. 1900", 11);
+    OpenFixture({Rec::Source(held, 1), Rec::Source("Other", 2)});
+    ASSERT_EQ(form.SourceList.EntryName(0), held);
+    form.StoreNewValue(held, "Obituary 1900");
+    std::vector<Row> rows;
+    modal.onPreview = [&](TPreviewModel& m) { rows = Rows(m); };
+    form.mniFilePreview.Click();
+    EXPECT_EQ(rows, (std::vector<Row>{{"Ob it. 1900", "1", "Obituary 1900", ""}}));
+}
+
 TEST_F(FormTest, PreviewOfNothingToChangeSaysSo) {
     OpenFixture(Fixture());
     form.StoreNewValue("Omega", "Omega"); // the entry's own text: no record changes

@@ -234,6 +234,8 @@ using Changes = std::vector<std::pair<int, std::string>>;
 struct Model {
     std::vector<std::string> names; // in the list's order
     std::vector<int> counts;
+    // Each entry's exact spellings with their records: its name first, then in file order.
+    std::vector<std::vector<std::pair<std::string, int>>> spellings;
     std::vector<std::string> values; // as stored: nothing, or 60 characters
     std::vector<std::string> cells;  // what each entry's New Value cell holds
     std::vector<std::vector<Change>> undo, redo;
@@ -435,12 +437,20 @@ class Sequence {
         for (int i = 0; i < list.Count(); ++i) {
             const std::string name = list.EntryName(i);
             int count = 0;
-            for (const Rec& r : recs_)
-                if (IsSourceRecord(r) && Lower(RecText(r)) == Lower(name)) ++count;
+            std::vector<std::pair<std::string, int>> spellings = {{name, 0}};
+            for (const Rec& r : recs_) {
+                if (!IsSourceRecord(r) || Lower(RecText(r)) != Lower(name)) continue;
+                ++count;
+                auto it = std::find_if(spellings.begin(), spellings.end(),
+                                       [&](const auto& sp) { return sp.first == RecText(r); });
+                if (it == spellings.end()) it = spellings.insert(spellings.end(), {RecText(r), 0});
+                ++it->second;
+            }
             ASSERT_GT(count, 0) << name;
             ASSERT_EQ(m_.Find(name), -1) << name;
             m_.names.push_back(name);
             m_.counts.push_back(count);
+            m_.spellings.push_back(spellings);
         }
         m_.values.assign(m_.names.size(), "");
         m_.Fill();
@@ -757,21 +767,26 @@ class Sequence {
                     what += "\n  group " + std::to_string(g) + " target \"" + typed + "\"";
                 }
                 if (!target) {
-                    // The member with most records (the first of equals) gives its value, or
-                    // else its name.
-                    int best = members.front();
+                    // The spelling most records carry (of equals, the member with most
+                    // records, then the first) gives its member's value, or else itself.
+                    int best = members.front(), most = -1;
+                    std::string spelling;
                     for (int i : members)
-                        if (m_.counts[static_cast<std::size_t>(i)] >
-                            m_.counts[static_cast<std::size_t>(best)])
-                            best = i;
+                        for (const auto& [text, n] : m_.spellings[static_cast<std::size_t>(i)])
+                            if (n > most ||
+                                (n == most && m_.counts[static_cast<std::size_t>(i)] >
+                                                  m_.counts[static_cast<std::size_t>(best)]))
+                                best = i, most = n, spelling = text;
                     target = Trim(m_.values[static_cast<std::size_t>(best)]);
-                    if (target->empty()) target = Trim(m_.names[static_cast<std::size_t>(best)]);
+                    if (target->empty()) target = Trim(spelling);
                     EXPECT_EQ(sm.Target(g), *target);
                     what += "\n  group " + std::to_string(g) + " default target";
                 }
                 for (int i : members) {
-                    const std::string wanted =
-                        m_.names[static_cast<std::size_t>(i)] == *target ? std::string() : *target;
+                    // Only a member whose every record carries the target needs no value.
+                    const auto& sp = m_.spellings[static_cast<std::size_t>(i)];
+                    const bool carried = sp.size() == 1 && sp.front().first == *target;
+                    const std::string wanted = carried ? std::string() : *target;
                     if (Trim(m_.values[static_cast<std::size_t>(i)]) == Trim(wanted)) continue;
                     changes.emplace_back(i, Stored(wanted));
                     ++filled;

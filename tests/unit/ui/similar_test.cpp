@@ -86,12 +86,15 @@ TEST(SimilarTargets, StartAsTheMostCommonMembersValueOrText) {
          {{"1900 Census", "Census of 1900"}},
          "Census 1900"},
         {"blanks are no value", SimilarRecs(), {{"Census 1900", "   "}}, "Census 1900"},
-        // "a b" and "B A" have one record each: the first in list order wins.
+        // "xo yo" and "yo xo" have one record each: the first in list order wins.
         {"a tie goes to the first in list order",
-         {Rec::Source("b a"), Rec::Source("a b")},
+         {Rec::Source("yo xo"), Rec::Source("xo yo")},
          {},
-         "a b"},
-        {"its value in a tie", {Rec::Source("b a"), Rec::Source("a b")}, {{"a b", "AB"}}, "AB"},
+         "xo yo"},
+        {"its value in a tie",
+         {Rec::Source("yo xo"), Rec::Source("xo yo")},
+         {{"xo yo", "XY"}},
+         "XY"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,22 +168,109 @@ TEST_F(FormTest, MergeSelectedStoresTickedGroupsAsOneStep) {
     EXPECT_EQ(dir.ReadFile("DEATHS.DTA.NEW"), Concat(expected));
 }
 
+// A member whose records all carry the target already needs no value; one that counts other
+// spellings ("census 1900" under "Census 1900") gets it even where its own text is the target.
 TEST_F(FormTest, MergeToAMembersTextLeavesThatMemberWithoutValue) {
-    OpenFixture(SimilarRecs());
-    form.StoreNewValue("Census 1900", "Old value"); // the target starts as this value
+    const struct {
+        const char* target;
+        std::vector<std::string> values;
+    } cases[] = {
+        {"1900 Census", {"", "", "1900 Census", "", ""}},
+        {"Census 1900", {"Census 1900", "", "Census 1900", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        FormSetup s;
+        s.OpenFixture(SimilarRecs());
+        s.form.StoreNewValue("1900 Census", "Old 1900");
+        s.form.StoreNewValue("Census 1900", "Old value"); // the target starts as this value
+        s.modal.onSimilar = [&](TSimilarModel& m) {
+            m.SelectAll();
+            EXPECT_EQ(m.TickedCount(), 2);
+            m.SelectNone();
+            EXPECT_EQ(m.TickedCount(), 0);
+            m.Toggle(0);
+            EXPECT_EQ(m.Target(0), "Old value");
+            EXPECT_EQ(m.TargetChoices(0),
+                      (std::vector<std::string>{"1900 Census", "Census 1900", "census 1900"}));
+            EXPECT_TRUE(m.SetTarget(0, c.target));
+            EXPECT_EQ(m.MergeSelected(), 2);
+        };
+        s.form.mniToolsSimilar.Click();
+        EXPECT_EQ(Trimmed(s), c.values);
+        EXPECT_FALSE(s.form.SourceList.EntryValue(0).empty()); // blanks: no value
+    }
+}
+
+// The target proposed is the exact spelling that most records carry across the group, wherever
+// the load met it first; ties go to the member with the most records, then to the first.
+TEST(SimilarTargets, TheSpellingMostRecordsCarryIsProposed) {
+    const auto recs = [](std::vector<std::pair<const char*, int>> spellings) {
+        std::vector<Rec> v;
+        for (const auto& [text, n] : spellings)
+            for (int k = 0; k < n; ++k)
+                v.push_back(Rec::Source(text, static_cast<int>(v.size())));
+        return v;
+    };
+    const struct {
+        const char* what;
+        std::vector<Rec> recs;
+        std::string target;
+    } cases[] = {
+        {"a spelling counted under another name",
+         recs({{"CENSUS 1920", 2}, {"1920 Census", 3}, {"Census 1920", 6}}), "Census 1920"},
+        {"the row's name when it is the most common",
+         recs({{"Census 1920", 6}, {"1920 Census", 3}, {"CENSUS 1920", 2}}), "Census 1920"},
+        {"another member's text",
+         recs({{"CENSUS 1920", 2}, {"Census 1920", 2}, {"1920 Census", 3}}), "1920 Census"},
+        {"a tie: the member with the most records",
+         recs({{"1920 Census", 3}, {"CENSUS 1920", 3}, {"Census 1920", 1}}), "CENSUS 1920"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormSetup s;
+        s.OpenFixture(c.recs);
+        std::string target;
+        s.modal.onSimilar = [&](TSimilarModel& m) {
+            ASSERT_EQ(m.GroupCount(), 1);
+            target = m.Target(0);
+        };
+        s.form.mniToolsSimilar.Click();
+        EXPECT_EQ(target, c.target);
+    }
+}
+
+// After Select All and Merge every record of the group reads the proposed spelling, those of the
+// target's own row that the load counted in capitals too; the member view shows each member's
+// spellings with their records.
+TEST_F(FormTest, AfterMergeEveryRecordOfTheGroupReadsTheSame) {
+    std::vector<Rec> recs;
+    for (const auto& [text, n] : {std::pair{"Census 1920", 2},
+                                  {"CENSUS 1920", 1},
+                                  {"1920 Census", 1},
+                                  {"Census 1920", 3},
+                                  {"CENSUS 1920", 1}})
+        for (int k = 0; k < n; ++k)
+            recs.push_back(Rec::Source(text, static_cast<int>(recs.size())));
+    OpenFixture(recs); // sorted: "1920 Census" (1), "Census 1920" (7, 2 of them in capitals)
+    std::vector<std::string> cells;
     modal.onSimilar = [&](TSimilarModel& m) {
+        ASSERT_EQ(m.GroupCount(), 1);
+        for (int k = 0; k < m.MemberCount(0); ++k)
+            cells.push_back(m.MemberCell(0, k, 0) + " | " + m.MemberCell(0, k, 1));
+        EXPECT_EQ(m.Target(0), "Census 1920");
         m.SelectAll();
-        EXPECT_EQ(m.TickedCount(), 2);
-        m.SelectNone();
-        EXPECT_EQ(m.TickedCount(), 0);
-        m.Toggle(0);
-        EXPECT_EQ(m.TargetChoices(0), (std::vector<std::string>{"1900 Census", "Census 1900"}));
-        EXPECT_TRUE(m.SetTarget(0, "Census 1900"));
         EXPECT_EQ(m.MergeSelected(), 2);
     };
     form.mniToolsSimilar.Click();
-    EXPECT_EQ(Trimmed(*this), (std::vector<std::string>{"Census 1900", "", "", "", ""}));
-    EXPECT_FALSE(form.SourceList.EntryValue(2).empty()); // blanks: no value
+    EXPECT_EQ(cells, (std::vector<std::string>{"1920 Census | 1",
+                                               "Census 1920 (5), CENSUS 1920 (2) | 7"}));
+    form.btnSave.Click();
+    ExpectSaved();
+    std::vector<Rec> expected;
+    for (const Rec& r : recs)
+        expected.push_back(r.Replaced("Census 1920"));
+    EXPECT_EQ(dir.ReadFile("DEATHS.DTA.NEW"), Concat(expected));
 }
 
 // Each member has its own tick: an unticked member keeps its value and stays to be grouped again
@@ -211,7 +301,9 @@ TEST_F(FormTest, UntickedMembersAreLeftOutOfTheMerge) {
         seen.after = Look(m);
     };
     form.mniToolsSimilar.Click();
-    EXPECT_EQ(seen.members, (std::vector<std::string>{"Koeln (2)", "Koln (1)", "K\xF6ln (1)"}));
+    // The member view shows each spelling that the load counted under a member.
+    EXPECT_EQ(seen.members,
+              (std::vector<std::string>{"Koeln (1), KOELN (1) (2)", "Koln (1)", "K\xF6ln (1)"}));
     EXPECT_EQ(seen.ticks, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(seen.merged, 1); // "K\xF6ln" already is the target
     EXPECT_EQ(Trimmed(*this), (std::vector<std::string>{"K\xF6ln", "", "", "", ""}));
