@@ -1,10 +1,10 @@
 // The grid window's messages: mouse, keys and focus become the grid's inputs; the grid's notices
 // show, place and reload the in-place EDIT, update the scroll bars and repaint.
 #include "toolkit/win32/GridWindow.h"
-#include "toolkit/win32/WindowText.h"
 #include "toolkit/win32/Gdi.h"
 #include "toolkit/win32/GridView.h"
 #include "toolkit/win32/Guard.h"
+#include "toolkit/win32/WindowText.h"
 
 #include <algorithm>
 #include <string>
@@ -29,13 +29,6 @@ TShiftState Shift() {
     s.Ctrl = GetKeyState(VK_CONTROL) < 0;
     s.Alt = GetKeyState(VK_MENU) < 0;
     return s;
-}
-
-int WindowDpi(HWND h) {
-    HDC dc = GetDC(h);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(h, dc);
-    return dpi > 0 ? dpi : 96;
 }
 
 LRESULT CALLBACK GridProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -107,7 +100,10 @@ GridView::GridView(TStringGrid& grid, HWND hwnd)
     leftCol_ = grid_.FixedCols();
     MakeFont();
     grid_.OnEditorChanged = [this] { SyncEditor(); };
-    grid_.OnViewChanged = [this] { PostUpdate(); };
+    grid_.OnViewChanged = [this] {
+        if (fontDpi_ != grid_.Dpi()) MakeFont(); // the grid now has another scaling
+        PostUpdate();
+    };
     grid_.OnCellCommitted = [this](int col, int row) {
         if (const LONG id = GridCellChildId(col, row))
             NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd_, OBJID_CLIENT, id);
@@ -120,15 +116,11 @@ GridView::~GridView() {
     grid_.OnEditorChanged = nullptr;
     grid_.OnViewChanged = nullptr;
     grid_.OnCellCommitted = nullptr;
-    if (font_) DeleteObject(font_);
 }
 
 void GridView::MakeFont() {
-    if (font_) DeleteObject(font_);
-    const TFont& f = grid_.Font;
-    font_ = CreateFontA(-MulDiv(f.Size, grid_.Dpi(), 72), 0, 0, 0, f.Bold ? FW_BOLD : FW_NORMAL,
-                        FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, f.Name.c_str());
+    fontDpi_ = grid_.Dpi();
+    font_ = FontFor(grid_.Font, fontDpi_);
     if (edit_) SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 }
 
@@ -271,15 +263,25 @@ void GridView::ClampLeftCol() {
     leftCol_ = std::clamp(leftCol_, fixed, std::max(fixed, grid_.ColCount() - 1));
 }
 
+int GridView::AllColumnsWidth() const {
+    int all = 0;
+    for (int c = 0; c < grid_.ColCount(); ++c)
+        all += ColPitch(c);
+    return all;
+}
+
 void GridView::UpdateView() {
     updatePosted_ = false;
     ClampLeftCol();
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    // Columns that fit (those that give way narrowed) are all shown from the left edge.
+    if (AllColumnsWidth() <= client.right) leftCol_ = grid_.FixedCols();
     if (grid_.Col() != lastCurCol_) {
         // A newly current column is brought into view, once, so that the user may scroll away.
         lastCurCol_ = grid_.Col();
         if (lastCurCol_ < leftCol_) leftCol_ = lastCurCol_;
-        RECT rc, client;
-        GetClientRect(hwnd_, &client);
+        RECT rc;
         while (leftCol_ < lastCurCol_ &&
                (!CellRect(lastCurCol_, grid_.FixedRows(), &rc) || rc.right > client.right))
             ++leftCol_;
@@ -301,11 +303,8 @@ void GridView::UpdateScrollBars() {
     SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
     RECT client;
     GetClientRect(hwnd_, &client);
-    int allW = 0;
-    for (int c = 0; c < grid_.ColCount(); ++c)
-        allW += ColPitch(c);
     // Horizontal scrolling goes by whole columns, and only when they do not all fit.
-    if (allW <= client.right && leftCol_ == grid_.FixedCols()) {
+    if (AllColumnsWidth() <= client.right && leftCol_ == grid_.FixedCols()) {
         si.nMin = si.nMax = si.nPos = 0;
         si.nPage = 0;
     } else {
@@ -380,8 +379,7 @@ void GridView::OnPaint() {
     SetViewportOrgEx(mem.Get(), -r.left, -r.top, nullptr);
     Paint(mem.Get(), r);
     SetViewportOrgEx(mem.Get(), 0, 0, nullptr);
-    BitBlt(paint.Dc(), r.left, r.top, r.right - r.left, r.bottom - r.top, mem.Get(), 0, 0,
-           SRCCOPY);
+    BitBlt(paint.Dc(), r.left, r.top, r.right - r.left, r.bottom - r.top, mem.Get(), 0, 0, SRCCOPY);
 }
 
 LRESULT GridView::OnGetDlgCode(const MSG* m) const {
@@ -426,7 +424,7 @@ void GridView::OnLButtonDown(int x, int y, WPARAM keys) {
 void GridView::OnMouseMove(int x) {
     if (sizingCol_ < 0) return;
     const int px = std::max(0, sizingStartWidth_ + x - sizingStartX_);
-    grid_.SetColWidths(sizingCol_, MulDiv(px, 96, grid_.Dpi()));
+    grid_.SizeColumn(sizingCol_, Unscale(px, grid_.Dpi()));
 }
 
 void GridView::EndColumnSizing(bool buttonUp) {
@@ -460,6 +458,7 @@ void GridView::OnMouseWheel(int delta) {
 LRESULT GridView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_SIZE:
+        grid_.SetClientWidth(LOWORD(lp));
         grid_.SetClientHeight(HIWORD(lp));
         UpdateView();
         return 0;
