@@ -14,10 +14,6 @@ namespace knv {
 
 namespace {
 
-bool IsBlank(unsigned char c) {
-    return c <= 32;
-}
-
 unsigned char At(std::string_view s, std::size_t i) {
     return static_cast<unsigned char>(s[i]);
 }
@@ -82,9 +78,9 @@ std::string TrimAndCollapseBlanks(std::string_view text) {
     std::string out;
     out.reserve(t.size());
     for (std::size_t i = 0; i < t.size(); ++i) {
-        if (!IsBlank(At(t, i))) {
+        if (!IsBlank(t[i])) {
             out += t[i];
-        } else if (!IsBlank(At(t, i - 1))) { // t neither starts nor ends with a blank
+        } else if (!IsBlank(t[i - 1])) { // t neither starts nor ends with a blank
             out += ' ';
         }
     }

@@ -5,8 +5,9 @@
 #include "data/SourceEdits.h"
 #include "system/CodePage.h"
 #include "system/FileAccess.h"
-#include "system/WholeFile.h"
 #include "system/Memory.h"
+#include "system/Trim.h"
+#include "system/WholeFile.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -15,10 +16,6 @@
 namespace knv {
 
 namespace {
-
-bool IsEdge(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
 
 // One record: its fields and the file line it starts on.
 struct TRecord {
@@ -135,7 +132,7 @@ char HeaderSeparator(std::string_view bytes, std::string_view& firstLine) {
 } // namespace
 
 std::string CsvField(std::string_view text) {
-    bool quote = !text.empty() && (IsEdge(text.front()) || IsEdge(text.back()));
+    bool quote = !text.empty() && (IsBlank(text.front()) || IsBlank(text.back()));
     for (char c : text)
         if (c == ',' || c == '"' || static_cast<unsigned char>(c) < 32) quote = true;
     if (!quote) return std::string(text);
@@ -175,8 +172,9 @@ std::string WriteChangeList(const TStringListEx& sources, int& lines) {
     return InFileEncoding(std::move(out));
 }
 
-std::string WriteChangeList(
-    const std::vector<std::pair<std::string_view, std::string_view>>& values, int& lines) {
+std::string
+WriteChangeList(const std::vector<std::pair<std::string_view, std::string_view>>& values,
+                int& lines) {
     BeforeGrowth(TGrowth::ChangeList);
     std::string out = std::string(ChangeListHeader) + "\r\n";
     lines = 0;

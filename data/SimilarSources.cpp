@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "system/Memory.h"
+#include "system/Trim.h"
 #include "system/WorkThreads.h"
 
 namespace knv {
@@ -295,10 +296,6 @@ void TTextFolder::Split(std::string_view text, TWords& out) const {
 }
 
 namespace {
-
-bool IsBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
 
 bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
