@@ -11,11 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "data/DeathRecord.h"
 #include "data/StringListEx.h"
 
 namespace knv {
 
-constexpr std::size_t NewValueLength = 60;
+// A new value is what a record's source text can hold.
+constexpr std::size_t NewValueLength = SourceCapacity;
 
 // What a new value may hold: at most NewValueLength characters and no control character (codes
 // 0 to 31). Empty when text is one; otherwise why not, as a change list's error tells it.
