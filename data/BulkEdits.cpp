@@ -129,14 +129,6 @@ TBulkOutcome TransformValues(const TStringListEx& list, std::span<const int> ent
     return outcome;
 }
 
-TBulkOutcome TransformValues(TStringListEx& list, std::span<const int> entries,
-                             const TTextTransform& transform) {
-    TValueChanges changes;
-    const TBulkOutcome outcome = TransformValues(list, entries, transform, changes);
-    StoreValues(list, changes);
-    return outcome;
-}
-
 std::string BulkOutcomeText(const TBulkOutcome& outcome) {
     std::string text = std::to_string(outcome.Changed) + " New Values Changed";
     if (outcome.TooLong > 0) text += ", " + std::to_string(outcome.TooLong) + " Too Long";

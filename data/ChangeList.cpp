@@ -350,13 +350,6 @@ TImportResult ImportValues(const TStringListEx& sources,
     return result;
 }
 
-TImportResult ImportChanges(TStringListEx& sources, const std::vector<TChangeLine>& lines) {
-    TValueChanges changes;
-    const TImportResult result = ImportChanges(sources, lines, changes);
-    StoreValues(sources, changes);
-    return result;
-}
-
 bool SaveTextFile(const std::string& path, std::string_view bytes, std::string& message) {
     TWholeFileWriter out(path, path + ".tmp");
     // A file of that name that could not be replaced (a folder, a file another program holds)

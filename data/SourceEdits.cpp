@@ -498,17 +498,6 @@ TStoreResult NewValueFor(const TStringListEx& sources, std::string_view name,
     return TStoreResult::Stored;
 }
 
-TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::string_view typed) {
-    const int i = sources.FindName(name);
-    if (i < 0)
-        return sources.FindName(TrimControls(name)) >= 0 ? TStoreResult::Dropped
-                                                         : TStoreResult::NoEntry;
-    BeforeGrowth(TGrowth::NewValue);
-    // The entry found takes the text given as its name, which the grid gives exactly as stored.
-    sources.StoreValue(name, MakeNewValue(typed));
-    return TStoreResult::Stored;
-}
-
 bool IsUnsavedEdit(std::string_view name, std::string_view value) {
     const std::string_view v = TrimControls(value);
     return !v.empty() && v != TrimControls(name);

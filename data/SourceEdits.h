@@ -30,8 +30,6 @@ enum class TStoreResult {
 // into changes.
 TStoreResult NewValueFor(const TStringListEx& sources, std::string_view name,
                          std::string_view typed, TValueChanges& changes);
-// NewValueFor, stored at once in the entry found, which takes `name` as its name.
-TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::string_view typed);
 
 // The two rules of a set value, each written once. An unsaved edit: the value, trimmed, is not
 // empty and differs byte-wise from the trimmed name (a value that only adds or drops blanks at
