@@ -7,8 +7,6 @@
 #include "system/Trim.h"
 
 #include <array>
-#include <utility>
-#include <vector>
 
 namespace knv {
 

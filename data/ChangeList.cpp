@@ -10,7 +10,6 @@
 #include "system/WholeFile.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace knv {

@@ -1,6 +1,6 @@
 // New values and apply. Apply keeps the outcome of one pass over the records per set value, in
-// list order, but indexes the records by their current text so each pass touches only the records
-// it rewrites.
+// list order, but works the passes out on groups of records that share a text before any record
+// is written (TApplyPlan), then writes each record once with the texts its group receives.
 #include "data/SourceEdits.h"
 
 #include <algorithm>

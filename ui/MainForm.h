@@ -13,7 +13,6 @@
 #include "ui/ReplaceModel.h"
 #include "ui/SimilarModel.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 

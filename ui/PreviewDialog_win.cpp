@@ -9,8 +9,6 @@
 #include <commctrl.h>
 #include <windows.h>
 
-#include <string>
-
 namespace knv {
 
 namespace {

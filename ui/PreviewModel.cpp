@@ -1,6 +1,5 @@
 #include "ui/PreviewModel.h"
 
-#include <string_view>
 #include <utility>
 
 namespace knv {

@@ -3,9 +3,7 @@
 // Win32 dialog shows it (ui/SimilarDialog_win.cpp); tests drive it directly.
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>

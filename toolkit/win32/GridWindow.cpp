@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 #include <windowsx.h>
 
 namespace knv::win32 {
