@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/LocaleGroups.h"
-#include "toolkit/StringList.h"
+#include "data/StringList.h"
 
 namespace knv {
 
