@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/EditHistory.h"
-#include "data/SimilarSources.h"
+#include "data/similar/SimilarSources.h"
 #include "data/StringListEx.h"
 
 namespace knv {

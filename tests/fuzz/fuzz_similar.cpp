@@ -2,7 +2,7 @@
 // the size): the grouping never crashes, each group holds two or more of the texts in ascending
 // order with its record count, no text is in two groups, texts in one group share their digit
 // runs, and Edit Distance joins exactly what comparing every pair of texts joins.
-#include "data/SimilarSources.h"
+#include "data/similar/SimilarSources.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // Size + 1 pieces keeps at least one piece untouched by Size edits, found in the other form
 // shifted by at most Size places. Only forms sharing such a piece, of a length within Size, are
 // compared, and that comparison gives up once the distance is exceeded.
-#include "data/SimilarSources.h"
+#include "data/similar/SimilarSources.h"
 
 #include <algorithm>
 #include <atomic>
