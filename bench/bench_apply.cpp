@@ -19,6 +19,7 @@
 #include "data/EditHistory.h"
 #include "data/RecordFile.h"
 #include "data/SourceEdits.h"
+#include "tests/unit/support/StoreAtOnce.h"
 
 using namespace knv;
 

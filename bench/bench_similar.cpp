@@ -12,7 +12,7 @@
 #include "BenchSupport.h"
 #include "DeathFileGen.h"
 #include "data/RecordFile.h"
-#include "data/SimilarSources.h"
+#include "data/similar/SimilarSources.h"
 
 namespace fs = std::filesystem;
 using namespace knv;

@@ -7,16 +7,10 @@
 #include "system/Trim.h"
 
 #include <array>
-#include <utility>
-#include <vector>
 
 namespace knv {
 
 namespace {
-
-bool IsBlank(unsigned char c) {
-    return c <= 32;
-}
 
 unsigned char At(std::string_view s, std::size_t i) {
     return static_cast<unsigned char>(s[i]);
@@ -82,9 +76,9 @@ std::string TrimAndCollapseBlanks(std::string_view text) {
     std::string out;
     out.reserve(t.size());
     for (std::size_t i = 0; i < t.size(); ++i) {
-        if (!IsBlank(At(t, i))) {
+        if (!IsBlank(t[i])) {
             out += t[i];
-        } else if (!IsBlank(At(t, i - 1))) { // t neither starts nor ends with a blank
+        } else if (!IsBlank(t[i - 1])) { // t neither starts nor ends with a blank
             out += ' ';
         }
     }
@@ -130,14 +124,6 @@ TBulkOutcome TransformValues(const TStringListEx& list, std::span<const int> ent
             ++outcome.Changed;
         }
     }
-    return outcome;
-}
-
-TBulkOutcome TransformValues(TStringListEx& list, std::span<const int> entries,
-                             const TTextTransform& transform) {
-    TValueChanges changes;
-    const TBulkOutcome outcome = TransformValues(list, entries, transform, changes);
-    StoreValues(list, changes);
     return outcome;
 }
 

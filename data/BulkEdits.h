@@ -46,10 +46,6 @@ using TTextTransform = std::function<std::string(std::string_view)>;
 // value. The values go into changes; nothing is stored.
 TBulkOutcome TransformValues(const TStringListEx& list, std::span<const int> entries,
                              const TTextTransform& transform, TValueChanges& changes);
-// TransformValues, stored at once (all or nothing, see StoreValues).
-TBulkOutcome TransformValues(TStringListEx& list, std::span<const int> entries,
-                             const TTextTransform& transform);
-
 // "N New Values Changed." or, with results too long, "N New Values Changed, M Too Long.".
 std::string BulkOutcomeText(const TBulkOutcome& outcome);
 

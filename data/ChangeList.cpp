@@ -6,19 +6,15 @@
 #include "system/CodePage.h"
 #include "system/FileAccess.h"
 #include "system/Memory.h"
+#include "system/Trim.h"
 #include "system/WholeFile.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace knv {
 
 namespace {
-
-bool IsEdge(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
 
 // One record: its fields and the file line it starts on.
 struct TRecord {
@@ -135,7 +131,7 @@ char HeaderSeparator(std::string_view bytes, std::string_view& firstLine) {
 } // namespace
 
 std::string CsvField(std::string_view text) {
-    bool quote = !text.empty() && (IsEdge(text.front()) || IsEdge(text.back()));
+    bool quote = !text.empty() && (IsBlank(text.front()) || IsBlank(text.back()));
     for (char c : text)
         if (c == ',' || c == '"' || static_cast<unsigned char>(c) < 32) quote = true;
     if (!quote) return std::string(text);
@@ -351,13 +347,6 @@ TImportResult ImportValues(const TStringListEx& sources,
         const std::string_view was = TrimControls(before);
         if (!was.empty() && was != TrimControls(*changes.Find(i))) ++result.ReplacedTyped;
     }
-    return result;
-}
-
-TImportResult ImportChanges(TStringListEx& sources, const std::vector<TChangeLine>& lines) {
-    TValueChanges changes;
-    const TImportResult result = ImportChanges(sources, lines, changes);
-    StoreValues(sources, changes);
     return result;
 }
 

@@ -65,8 +65,6 @@ TImportResult ImportChanges(const TStringListEx& sources, const std::vector<TCha
 TImportResult ImportValues(const TStringListEx& sources,
                            const std::vector<std::pair<std::string_view, std::string_view>>& values,
                            TValueChanges& changes);
-// ImportChanges, stored at once.
-TImportResult ImportChanges(TStringListEx& sources, const std::vector<TChangeLine>& lines);
 
 // Whole-file access for change lists. On failure message holds the text the user sees: what
 // failed, the system's error number and text, and the file name.

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "toolkit/StringList.h"
+#include "data/StringList.h"
 
 namespace knv {
 

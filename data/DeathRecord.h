@@ -12,6 +12,7 @@ namespace knv {
 static_assert(std::endian::native == std::endian::little, "the record layout is little-endian");
 
 constexpr std::size_t DeathRecordSize = 70;
+// The width of a record's source text, and with it of every new value: the one place of the 60.
 constexpr std::size_t SourceCapacity = 60;
 
 struct TDeathRecord {

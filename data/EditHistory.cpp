@@ -112,11 +112,6 @@ std::optional<std::string_view> TValueChanges::Find(int entry) const {
     return Value(static_cast<std::size_t>(at_[static_cast<std::size_t>(entry)]));
 }
 
-void StoreValues(TStringListEx& list, const TValueChanges& changes) {
-    TPreparedTexts texts(list, changes);
-    texts.PutInPlace(list);
-}
-
 const std::vector<TValueChange>& TEditHistory::Store(TStringListEx& list,
                                                      const TValueChanges& changes) {
     std::vector<TValueChange> step;

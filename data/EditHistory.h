@@ -1,5 +1,5 @@
 // New values change in one way only: a command works out every value it gives (TValueChanges),
-// and StoreValues or TEditHistory::Store puts them all in place or none. The history keeps, per
+// and TEditHistory::Store puts them all in place or none. The history keeps, per
 // step, what each changed entry held before and after (as stored), for Undo and Redo.
 #pragma once
 
@@ -8,14 +8,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "data/DeathRecord.h"
 #include "data/StringListEx.h"
 
 namespace knv {
 
-constexpr std::size_t NewValueLength = 60;
+// A new value is what a record's source text can hold.
+constexpr std::size_t NewValueLength = SourceCapacity;
 
 // What a new value may hold: at most NewValueLength characters and no control character (codes
 // 0 to 31). Empty when text is one; otherwise why not, as a change list's error tells it.
@@ -31,7 +32,7 @@ struct TValueChange {
 };
 
 // The values one command gives, by entry, each as it is to be stored (MakeNewValue's 60
-// characters, or empty). Nothing is stored until they are handed to StoreValues or
+// characters, or empty). Nothing is stored until they are handed to
 // TEditHistory::Store. The values lie side by side in one block, so a command of many values
 // allocates next to nothing.
 class TValueChanges {
@@ -68,15 +69,11 @@ class TValueChanges {
     std::vector<int> at_; // by entry: its place in values_, or -1
 };
 
-// Stores every value of changes in list, or none: every entry's new text is made first, then
-// each is put in place, which allocates nothing. When memory runs out (std::bad_alloc,
-// std::length_error) the exception goes to the caller with the list as it was. Entries outside
-// the list are passed over.
-void StoreValues(TStringListEx& list, const TValueChanges& changes);
-
 class TEditHistory {
   public:
-    // The one way a command changes values: StoreValues, and the entries whose value changed in
+    // The one way a command changes values: every value of changes stored, or none (every
+    // entry's new text is made first, then each is put in place, which allocates nothing;
+    // entries outside the list are passed over), and the entries whose value changed in
     // what it means kept as one step (a value that only differs in blanks at its ends writes the
     // same records, so it is no change to undo; a step of none is not kept, and a kept step
     // drops whatever could be redone). When memory runs out nothing is stored, the history is as

@@ -52,7 +52,7 @@ class TJournalValues {
         std::uint32_t name = 0; // where in names_
         std::uint16_t nameLength = 0;
         std::uint8_t valueLength = 0;
-        char value[60];
+        char value[NewValueLength];
     };
     int Find(std::string_view name, std::uint64_t hash) const;
     void Room(std::size_t texts, std::size_t nameBytes);

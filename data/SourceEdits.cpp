@@ -1,6 +1,6 @@
 // New values and apply. Apply keeps the outcome of one pass over the records per set value, in
-// list order, but indexes the records by their current text so each pass touches only the records
-// it rewrites.
+// list order, but works the passes out on groups of records that share a text before any record
+// is written (TApplyPlan), then writes each record once with the texts its group receives.
 #include "data/SourceEdits.h"
 
 #include <algorithm>
@@ -557,17 +557,6 @@ TStoreResult NewValueFor(const TStringListEx& sources, std::string_view name,
         return sources.FindName(TrimControls(name)) >= 0 ? TStoreResult::Dropped
                                                          : TStoreResult::NoEntry;
     changes.SetTyped(i, typed);
-    return TStoreResult::Stored;
-}
-
-TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::string_view typed) {
-    const int i = sources.FindName(name);
-    if (i < 0)
-        return sources.FindName(TrimControls(name)) >= 0 ? TStoreResult::Dropped
-                                                         : TStoreResult::NoEntry;
-    BeforeGrowth(TGrowth::NewValue);
-    // The entry found takes the text given as its name, which the grid gives exactly as stored.
-    sources.StoreValue(name, MakeNewValue(typed));
     return TStoreResult::Stored;
 }
 

@@ -30,8 +30,6 @@ enum class TStoreResult {
 // into changes.
 TStoreResult NewValueFor(const TStringListEx& sources, std::string_view name,
                          std::string_view typed, TValueChanges& changes);
-// NewValueFor, stored at once in the entry found, which takes `name` as its name.
-TStoreResult StoreNewValue(TStringListEx& sources, std::string_view name, std::string_view typed);
 
 // The one rule of what a value does to the records its row counts, which the unsaved-edits
 // question, Apply, Preview, Export and the journal all follow. Apply writes a value's text

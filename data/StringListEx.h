@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,7 +12,7 @@
 #include <vector>
 
 #include "data/LocaleGroups.h"
-#include "toolkit/StringList.h"
+#include "data/StringList.h"
 
 namespace knv {
 

@@ -3,13 +3,14 @@
 // locale's own code page is.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <windows.h>
 
 namespace knv {
 
-int CompareInLocale(LCID locale, std::string_view a, std::string_view b, bool matchCase);
-std::string SortKeyInLocale(LCID locale, std::string_view text, bool matchCase);
+// `locale` is a Windows locale identifier (LCID), such as 0x0415.
+int CompareInLocale(std::uint32_t locale, std::string_view a, std::string_view b, bool matchCase);
+std::string SortKeyInLocale(std::uint32_t locale, std::string_view text, bool matchCase);
 
 } // namespace knv

@@ -2,7 +2,6 @@
 #include "system/TouchedMemory.h"
 
 #include <algorithm>
-#include <atomic>
 #if defined(_WIN32)
 #include <windows.h>
 #endif

@@ -2,8 +2,6 @@
 #include "system/CodePage.h"
 #include "system/Cp1252.h"
 
-#include <cstdint>
-
 namespace knv {
 
 namespace {

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace knv {
 
@@ -95,7 +96,7 @@ class Wide {
 
 } // namespace
 
-int CompareInLocale(LCID locale, std::string_view a, std::string_view b, bool matchCase) {
+int CompareInLocale(std::uint32_t locale, std::string_view a, std::string_view b, bool matchCase) {
     const Wide wa(a), wb(b);
     const int r =
         CompareStringW(locale, Flags(matchCase), wa.Data(), wa.Size(), wb.Data(), wb.Size());
@@ -130,7 +131,7 @@ void AppendSortKeyInLocale(LCID locale, std::string_view text, std::string_view 
 
 } // namespace
 
-std::string SortKeyInLocale(LCID locale, std::string_view text, bool matchCase) {
+std::string SortKeyInLocale(std::uint32_t locale, std::string_view text, bool matchCase) {
     std::string key;
     AppendSortKeyInLocale(locale, text, {}, matchCase, key);
     return key;

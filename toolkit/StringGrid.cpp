@@ -3,6 +3,8 @@
 // CloseEditor, every move of the current cell through MoveTo.
 #include "toolkit/StringGrid.h"
 
+#include "toolkit/Scaling.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -27,10 +29,6 @@ enum : TKey {
 };
 
 constexpr int kDefaultColWidth = 64;
-
-int Scale(int v, int dpi) {
-    return (v * dpi + 48) / 96;
-}
 
 } // namespace
 
@@ -161,7 +159,41 @@ int TStringGrid::RowHeightPx() const {
     return Scale(defaultRowHeight_, dpi_);
 }
 int TStringGrid::ColWidthPx(int col) const {
-    return Scale(ColWidths(col), dpi_);
+    const int scaled = Scale(ColWidths(col), dpi_);
+    if (clientWidth_ <= 0 || col < 0 || col >= colCount_) return scaled;
+    if (std::find(giveWayCols_.begin(), giveWayCols_.end(), col) == giveWayCols_.end())
+        return scaled;
+    int excess = -clientWidth_;
+    for (int c = 0; c < colCount_; ++c)
+        excess += Scale(colWidths_[c], dpi_) + GridLineWidth;
+    // The columns before `col` in the order give up what they can first.
+    for (int c : giveWayCols_) {
+        const int own = Scale(ColWidths(c), dpi_);
+        const int given = std::clamp(excess, 0, std::max(0, own - Scale(GiveWayMinWidth, dpi_)));
+        if (c == col) return own - given;
+        excess -= given;
+    }
+    return scaled;
+}
+
+void TStringGrid::SetClientWidth(int pixels) {
+    pixels = std::max(pixels, 0);
+    if (pixels == clientWidth_) return;
+    clientWidth_ = pixels;
+    ViewChanged();
+}
+
+void TStringGrid::SizeColumn(int col, int width) {
+    const auto it = std::find(giveWayCols_.begin(), giveWayCols_.end(), col);
+    if (it != giveWayCols_.end()) giveWayCols_.erase(it);
+    SetColWidths(col, width);
+    ViewChanged();
+}
+
+void TStringGrid::SetGiveWayCols(std::vector<int> cols) {
+    if (cols == giveWayCols_) return;
+    giveWayCols_ = std::move(cols);
+    ViewChanged();
 }
 
 void TStringGrid::SetClientHeight(int pixels) {

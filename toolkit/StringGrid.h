@@ -87,7 +87,20 @@ class TStringGrid : public TControl {
     void SetDpi(int dpi);
     int Dpi() const { return dpi_; }
     int RowHeightPx() const;       // one row, grid line excluded, in device pixels
-    int ColWidthPx(int col) const; // one column, grid line excluded, in device pixels
+    int ColWidthPx(int col) const; // one column as shown, grid line excluded, in device pixels
+    // The platform reports the grid's client width; 0 (no window) lets every column keep its
+    // width.
+    void SetClientWidth(int pixels);
+    int ClientWidthPx() const { return clientWidth_; }
+    // The columns that give up width, in this order, when the columns at their scaled widths are
+    // wider than the client area: each narrows down to GiveWayMinWidth (at 96 dpi) before the
+    // next one narrows, so that the columns after them stay in view beside them. What is still
+    // too wide then scrolls sideways.
+    void SetGiveWayCols(std::vector<int> cols);
+    // The user dragged the column's border to `width` (at 96 dpi): the column has the width the
+    // user chose from then on and gives way no more.
+    void SizeColumn(int col, int width);
+    static constexpr int GiveWayMinWidth = 80;
     static constexpr int GridLineWidth = 1;
     // Rows from TopRow down that fit fully into the client height (at least 1).
     int FitRowCount() const;
@@ -209,7 +222,8 @@ class TStringGrid : public TControl {
     int defaultRowHeight_ = 24;
     int row_ = 1, col_ = 1, topRow_ = 1;
     int anchorRow_ = 1, anchorCol_ = 1;
-    int clientHeight_ = 0;
+    int clientHeight_ = 0, clientWidth_ = 0;
+    std::vector<int> giveWayCols_;
     bool editorMode_ = false;
     bool editorShowing_ = false;
     std::string editorText_;

@@ -14,7 +14,6 @@
 #include "ui/SimilarModel.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>

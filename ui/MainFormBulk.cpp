@@ -6,9 +6,7 @@
 #include "ui/MainForm.h"
 
 #include <algorithm>
-#include <new>
 #include <span>
-#include <stdexcept>
 
 namespace knv {
 

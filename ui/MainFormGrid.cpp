@@ -30,6 +30,11 @@ void TfrmMain::ResetGrid() {
         grdGrid.SetColWidths(c, widths[c]);
         grdGrid.SetCells(c, 0, headings[c]);
     }
+    // Where the scaled columns are wider than the grid, Source Text narrows first and New Value
+    // after it, so that both stay in view from the left edge instead of the grid scrolling the
+    // source texts away to show New Value; a narrowed text reads whole in its accessible value.
+    // A column the user sized gives way no more until the next reset.
+    grdGrid.SetGiveWayCols({kSourceCol, kNewValueCol});
     grdGrid.SetRowCount(std::max(SourceList.Count() + 2, kMinRows));
     grdGrid.SetRow(1);
     grdGrid.SetCol(kNewValueCol);

@@ -1,6 +1,6 @@
 // The Tools menu: Similar Sources opens its dialog over the rows shown; a merge there stores the
 // new values as one undo step, shows them in the grid and tells how many changed.
-#include "data/SimilarSources.h"
+#include "data/similar/SimilarSources.h"
 #include "ui/MainForm.h"
 #include "ui/SimilarModel.h"
 

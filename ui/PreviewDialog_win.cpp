@@ -9,8 +9,6 @@
 #include <commctrl.h>
 #include <windows.h>
 
-#include <string>
-
 namespace knv {
 
 namespace {
@@ -56,8 +54,7 @@ class TPreviewDialog : public TModelDialog<TPreviewDialog, TPreviewModel> {
                                                          LVCFMT_LEFT};
         std::vector<win32::TListColumn> cols;
         for (int c = 0; c < TPreviewModel::ColumnCount; ++c)
-            cols.push_back(
-                {TPreviewModel::ColumnTitle(c), MulDiv(widths[c], DpiOf(list), 96), formats[c]});
+            cols.push_back({TPreviewModel::ColumnTitle(c), widths[c], formats[c]});
         win32::AddListColumns(list, cols);
         ListView_SetItemCountEx(list, model_.RowCount(), 0);
         if (model_.RowCount() > 0)
@@ -69,13 +66,6 @@ class TPreviewDialog : public TModelDialog<TPreviewDialog, TPreviewModel> {
     }
 
   private:
-    static int DpiOf(HWND h) {
-        HDC dc = GetDC(h);
-        const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
-        ReleaseDC(h, dc);
-        return dpi > 0 ? dpi : 96;
-    }
-
     INT_PTR OnCommand(int id) {
         switch (id) {
         case IdApply:

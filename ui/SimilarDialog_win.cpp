@@ -8,6 +8,7 @@
 #include "ui/SimilarDialog_win.h"
 
 #include "data/SourceEdits.h"
+#include "toolkit/win32/DialogDpi.h"
 #include "toolkit/win32/MessageLoop.h"
 #include "toolkit/win32/WindowText.h"
 #include "ui/ModelDialog_win.h"
@@ -112,6 +113,10 @@ class TSimilarDialog : public TModelDialog<TSimilarDialog, TSimilarModel> {
         case WM_GETMINMAXINFO:
             reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = smallest_;
             return TRUE;
+        case WM_DPICHANGED:
+            ScaleLayout(win32::DialogDpi(dlg_), LOWORD(w));
+            return FALSE; // the dialog then follows the new scaling, laid out from these
+
         case WM_SIZE:
             if (w != SIZE_MINIMIZED) Layout(LOWORD(l), HIWORD(l));
             return TRUE;
@@ -168,6 +173,18 @@ class TSimilarDialog : public TModelDialog<TSimilarDialog, TSimilarModel> {
             GetWindowRect(Item(kAnchors[k].id), &placed_[k]);
             MapWindowPoints(nullptr, dlg_, reinterpret_cast<POINT*>(&placed_[k]), 2);
         }
+    }
+
+    // The dialog is about to follow a new scaling: its smallest size and the places the anchors
+    // start from scale with it.
+    void ScaleLayout(int from, int to) {
+        if (from <= 0 || to <= 0 || from == to) return;
+        const auto scale = [&](LONG& v) { v = MulDiv(v, to, from); };
+        for (LONG* v : {&smallest_.x, &smallest_.y, &client_.x, &client_.y})
+            scale(*v);
+        for (RECT& p : placed_)
+            for (LONG* v : {&p.left, &p.top, &p.right, &p.bottom})
+                scale(*v);
     }
 
     void Layout(int width, int height) {

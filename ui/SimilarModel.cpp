@@ -1,8 +1,6 @@
 #include "ui/SimilarModel.h"
 
 #include <algorithm>
-#include <new>
-#include <stdexcept>
 
 #include "data/SourceEdits.h"
 #include "system/Memory.h"

@@ -3,16 +3,14 @@
 // Win32 dialog shows it (ui/SimilarDialog_win.cpp); tests drive it directly.
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "data/EditHistory.h"
-#include "data/SimilarSources.h"
+#include "data/similar/SimilarSources.h"
 #include "data/StringListEx.h"
 
 namespace knv {

@@ -193,14 +193,20 @@ class DistZipTest(unittest.TestCase):
         self.assertEqual([level.attrib for level in root.findall(path)],
                          [{"level": "asInvoker", "uiAccess": "false"}])
 
-    def test_manifest_keeps_ansi_code_page_common_controls_6_and_dpi_awareness(self):
+    def test_manifest_keeps_ansi_code_page_common_controls_6_and_per_monitor_dpi(self):
         root = manifest(self.files["KNVSourceEdit.exe"])
         self.assertEqual([e.tag for e in root.iter() if e.tag.endswith("}activeCodePage")], [])
         controls = [a.attrib for a in root.iter(ASM_V1 + "assemblyIdentity")
                     if a.get("name") == "Microsoft.Windows.Common-Controls"]
         self.assertEqual([(c["version"], c["type"]) for c in controls], [("6.0.0.0", "win32")])
-        dpi = [e.text for e in root.iter() if e.tag.endswith("}dpiAware")]
-        self.assertEqual(dpi, ["true"])
+        # Per monitor v2 where Windows has it, then per monitor, then (Vista, 7) system awareness.
+        aware = [(e.tag, e.text) for e in root.iter() if e.tag.endswith("}dpiAware")]
+        self.assertEqual(aware, [("{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware",
+                                  "true/pm")])
+        awareness = [(e.tag, e.text) for e in root.iter() if e.tag.endswith("}dpiAwareness")]
+        self.assertEqual(awareness, [(
+            "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness",
+            "PerMonitorV2, PerMonitor")])
 
     def test_manifest_names_windows_7_to_11(self):
         root = manifest(self.files["KNVSourceEdit.exe"])

@@ -3,7 +3,7 @@
 // order with its record count, no text is in two groups, texts in one group share their numbers
 // (digit runs, one-letter words and Roman numerals), Edit Distance joins exactly what comparing
 // every pair of texts joins, and the quick look for web addresses agrees with their rule.
-#include "data/SimilarSources.h"
+#include "data/similar/SimilarSources.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "system/FileAccess.h"
 #include "system/Memory.h"
 #include "toolkit/StringGrid.h"
-#include "toolkit/StringList.h"
+#include "data/StringList.h"
 #include "toolkit/win32/GridWindow.h"
 #include "toolkit/win32/Handles.h"
 #include "toolkit/win32/MessageLoop.h"

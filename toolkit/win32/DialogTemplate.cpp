@@ -2,9 +2,11 @@
 // arrays, the font, and each DLGITEMTEMPLATE on a DWORD boundary with its class, text and an
 // empty creation-data block.
 #include "toolkit/win32/DialogTemplate.h"
-#include "toolkit/win32/WindowText.h"
 
+#include "toolkit/win32/DialogDpi.h"
+#include "toolkit/win32/Gdi.h"
 #include "toolkit/win32/Guard.h"
+#include "toolkit/win32/WindowText.h"
 
 #include <commctrl.h>
 #include <cstring>
@@ -55,10 +57,19 @@ INT_PTR CALLBACK DialogProc(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_INITDIALOG) {
         handler = reinterpret_cast<TDialogHandler*>(l);
         SetWindowLongPtrA(dlg, DWLP_USER, reinterpret_cast<LONG_PTR>(handler));
+        TakeDialogDpi(dlg);
     }
     if (!handler) return FALSE;
-    if (msg == WM_NCDESTROY) SetWindowLongPtrA(dlg, DWLP_USER, 0);
-    return Guarded<INT_PTR>(TRUE, [&] { return (*handler)(dlg, msg, w, l); });
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrA(dlg, DWLP_USER, 0);
+        ForgetDialogDpi(dlg);
+    }
+    const INT_PTR r = Guarded<INT_PTR>(TRUE, [&] { return (*handler)(dlg, msg, w, l); });
+    // The handler has seen the old scaling go (and kept what it lays out from); then the dialog
+    // follows the new one.
+    if (msg == WM_DPICHANGED)
+        Guarded(0, [&] { return FollowDialogDpi(dlg, LOWORD(w), *reinterpret_cast<RECT*>(l)), 0; });
+    return msg == WM_DPICHANGED ? TRUE : r;
 }
 
 } // namespace
@@ -111,9 +122,14 @@ INT_PTR RunModalDialog(HWND owner, const TDialogTemplate& tmpl, TDialogHandler h
 }
 
 TDialogItem ReportListItem(int x, int y, int cx, int cy, int id) {
-    return {WC_LISTVIEWA, "",
+    return {WC_LISTVIEWA,
+            "",
             WS_TABSTOP | WS_BORDER | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
-            x, y, cx, cy, id};
+            x,
+            y,
+            cx,
+            cy,
+            id};
 }
 
 void CentreOverOwner(HWND dlg) {
@@ -130,11 +146,12 @@ void CentreOverOwner(HWND dlg) {
 }
 
 void AddListColumns(HWND list, const std::vector<TListColumn>& columns) {
+    const int dpi = DialogDpi(GetAncestor(list, GA_ROOT));
     for (std::size_t c = 0; c < columns.size(); ++c) {
         LVCOLUMNA col{};
         col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
         col.fmt = columns[c].format;
-        col.cx = columns[c].width;
+        col.cx = Scale(columns[c].width, dpi);
         col.pszText = const_cast<char*>(columns[c].title);
         col.iSubItem = static_cast<int>(c);
         SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(c),

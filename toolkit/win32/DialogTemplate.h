@@ -57,7 +57,8 @@ INT_PTR RunModalDialog(HWND owner, const TDialogTemplate& tmpl, TDialogHandler h
 // Centres the dialog over its owner window, or over the work area when it has none.
 void CentreOverOwner(HWND dlg);
 
-// A report column of a list view: its title, width in pixels and alignment (LVCFMT_LEFT, ...).
+// A report column of a list view: its title, width in pixels at 96 dpi (shown scaled to the
+// list's scaling) and alignment (LVCFMT_LEFT, ...).
 struct TListColumn {
     const char* title;
     int width;

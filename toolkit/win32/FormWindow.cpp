@@ -64,7 +64,8 @@ HWND FormWindow::Create(TForm& form, HWND owner) {
     RegisterFormClass(WndProc);
     auto* fw = new FormWindow(form);
     creating = fw;
-    fw->dpi_ = ScreenDpi();
+    // The scaling of the screen the window opens on; the window's own is asked once it exists.
+    fw->dpi_ = WindowDpi(nullptr);
     if (form.Menu) fw->menu_ = BuildMenuBar(*form.Menu, kFirstMenuId, fw->menuIds_);
 
     DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
@@ -90,6 +91,14 @@ HWND FormWindow::Create(TForm& form, HWND owner) {
     SetHandleOf(form, hwnd);
     fw->Build(form, hwnd);
     fw->laidOut_ = true;
+    if (const int dpi = WindowDpi(hwnd); dpi != fw->dpi_) {
+        // Opened on a monitor of another scaling than the screen's: sized again for its own.
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        r.right = r.left + MulDiv(r.right - r.left, dpi, fw->dpi_);
+        r.bottom = r.top + MulDiv(r.bottom - r.top, dpi, fw->dpi_);
+        fw->OnDpiChanged(dpi, r);
+    }
     fw->Layout();
     return hwnd;
 }
@@ -101,19 +110,17 @@ FormWindow* FormWindow::FromWindow(HWND h) {
 }
 
 void FormWindow::Build(TControl& parent, HWND parentWnd) {
-    HFONT font = FontFor(form_.Font, dpi_);
     for (TControl* c : ChildrenInTabOrder(parent)) {
         int id = nextId_++;
 #ifdef KNV_HAVE_GRID_WINDOW
         if (auto* grid = dynamic_cast<TStringGrid*>(c)) {
             HWND h = CreateGridWindow(*grid, parentWnd, id);
             SetHandleOf(*grid, h);
-            SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            grid->SetDpi(dpi_);
             otherWindows_.push_back(grid);
             continue;
         }
 #endif
-        (void)font;
         std::unique_ptr<WinPeer> p = MakePeer(*this, *c);
         if (!p) continue;
         p->Create(parentWnd, id);
@@ -230,6 +237,9 @@ LRESULT FormWindow::Handle(UINT msg, WPARAM w, LPARAM l) {
     case WM_SIZE:
         OnSize(LOWORD(l), HIWORD(l));
         return 0;
+    case WM_DPICHANGED:
+        OnDpiChanged(LOWORD(w), *reinterpret_cast<const RECT*>(l));
+        return 0;
     case WM_CLOSE:
         OnClose();
         return 0;
@@ -290,6 +300,28 @@ LRESULT FormWindow::Handle(UINT msg, WPARAM w, LPARAM l) {
 
 void FormWindow::OnSize(int, int) {
     Layout();
+}
+
+// Moved to a monitor of another scaling (or that monitor's scaling changed): fonts made for the
+// new one, the grid's rows and columns scaled with it, the window in the place the system
+// suggests and everything laid out again.
+void FormWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+    if (dpi <= 0) return;
+    dpi_ = dpi;
+    for (auto& p : peers_)
+        p->DpiChanged();
+    GridsFollowDpi();
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout();
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void FormWindow::GridsFollowDpi() {
+#ifdef KNV_HAVE_GRID_WINDOW
+    for (TControl* c : otherWindows_)
+        if (auto* grid = dynamic_cast<TStringGrid*>(c)) grid->SetDpi(dpi_);
+#endif
 }
 
 void FormWindow::OnClose() {

@@ -53,6 +53,8 @@ class FormWindow : public TControlPeer {
     HWND CurrentDefaultButton() const;
 
     void OnSize(int width, int height);
+    void OnDpiChanged(int dpi, const RECT& suggested);
+    void GridsFollowDpi();
     void OnClose();
     void OnDestroy();
     void OnNcDestroy();

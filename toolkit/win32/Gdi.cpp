@@ -7,11 +7,18 @@
 
 namespace knv::win32 {
 
-int ScreenDpi() {
+int WindowDpi(HWND h) {
+    // Windows 10 (1607 on) knows each window's scaling; older systems have one for the screen.
+    using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto forWindow = reinterpret_cast<TGetDpiForWindow>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+    if (h && forWindow) {
+        if (const UINT dpi = forWindow(h)) return static_cast<int>(dpi);
+    }
     HDC dc = GetDC(nullptr);
-    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
     ReleaseDC(nullptr, dc);
-    return dpi > 0 ? dpi : 96;
+    return dpi > 0 ? dpi : kDesignDpi;
 }
 
 std::function<bool()> HighContrastSeam;

@@ -2,18 +2,17 @@
 #pragma once
 
 #include "toolkit/Controls.h"
+#include "toolkit/Scaling.h"
 
 #include <functional>
 #include <windows.h>
 
 namespace knv::win32 {
 
-// The display's dots per inch (96 at 100 %).
-int ScreenDpi();
-// A design size at 96 dpi in pixels at `dpi`.
-inline int Scale(int v, int dpi) {
-    return MulDiv(v, dpi, 96);
-}
+// The one way to read a window's scaling: its dots per inch (96 at 100 %), which under
+// per-monitor awareness is its monitor's; for no window, the system's. A window that follows
+// WM_DPICHANGED keeps the scaling the message gives it from then on.
+int WindowDpi(HWND h);
 // An RGB value for a TColor, resolving system colours.
 COLORREF ColorRef(TColor c);
 // High contrast as the system reports it (SPI_GETHIGHCONTRAST), asked each time so that a switch

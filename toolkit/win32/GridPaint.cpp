@@ -36,12 +36,12 @@ int ClientHeight(HWND h) {
 } // namespace
 
 int GridView::SortArrowWidth() const {
-    return MulDiv(8, grid_.Dpi(), 96);
+    return Scale(8, grid_.Dpi());
 }
 
 RECT GridView::SortArrowRect(const RECT& cell) const {
     const int w = SortArrowWidth(), h = (w + 1) / 2;
-    const int right = cell.right - MulDiv(4, grid_.Dpi(), 96);
+    const int right = cell.right - Scale(4, grid_.Dpi());
     const int top = cell.top + (cell.bottom - cell.top - h) / 2;
     return {right - w, top, right, top + h};
 }
@@ -150,7 +150,7 @@ bool GridView::HitTest(int x, int y, int* col, int* row) const {
 int GridView::SizingBorderAt(int x, int y) const {
     const TStringGrid& g = grid_;
     if (!g.Options.ColSizing || y < 0 || y >= g.FixedRows() * RowPitch()) return -1;
-    const int slack = std::max(2, MulDiv(2, g.Dpi(), 96));
+    const int slack = std::max(2, Scale(2, g.Dpi()));
     int left = 0;
     for (int c = 0; c < g.ColCount(); ++c) {
         if (c >= g.FixedCols() && c < leftCol_) continue;
@@ -224,8 +224,8 @@ void GridView::Paint(HDC dc, const RECT& clip) {
     // shows at once; the grid's own colour (grey while it is locked) gives way under high contrast.
     st.enabled = IsWindowEnabled(hwnd_) != FALSE;
     st.back = ColorRef(ShownColor(g.Color, clWindow));
-    st.text = st.enabled ? ColorRef(ShownColor(g.Font.Color, clWindowText))
-                         : GetSysColor(COLOR_GRAYTEXT);
+    st.text =
+        st.enabled ? ColorRef(ShownColor(g.Font.Color, clWindowText)) : GetSysColor(COLOR_GRAYTEXT);
 
     // Grid lines are what shows between the cells.
     Fill(dc, clip, GetSysColor(COLOR_BTNSHADOW));

@@ -62,7 +62,8 @@ class GridView : public TControlPeer {
     HWND hwnd_;
     HWND edit_ = nullptr;
     WNDPROC editProc_ = nullptr;
-    HFONT font_ = nullptr;
+    HFONT font_ = nullptr; // shared (FontFor), made for the scaling fontDpi_
+    int fontDpi_ = 0;
     int leftCol_ = 1;           // first scrollable column in view
     int lastCurCol_ = -1;       // to scroll a newly current column into view once
     bool syncing_ = false;      // the program is writing into the editor: no EN_CHANGE input
@@ -81,6 +82,7 @@ class GridView : public TControlPeer {
     void PostUpdate();
     void UpdateView();
     void UpdateScrollBars();
+    int AllColumnsWidth() const; // every column with its grid line, as shown
     void ClampLeftCol();
     void Scroll(int bar, int code);
     void MakeFont();

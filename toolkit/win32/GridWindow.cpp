@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 #include <windowsx.h>
 
 namespace knv::win32 {
@@ -30,13 +29,6 @@ TShiftState Shift() {
     s.Ctrl = GetKeyState(VK_CONTROL) < 0;
     s.Alt = GetKeyState(VK_MENU) < 0;
     return s;
-}
-
-int WindowDpi(HWND h) {
-    HDC dc = GetDC(h);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(h, dc);
-    return dpi > 0 ? dpi : 96;
 }
 
 LRESULT CALLBACK GridProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -108,7 +100,10 @@ GridView::GridView(TStringGrid& grid, HWND hwnd)
     leftCol_ = grid_.FixedCols();
     MakeFont();
     grid_.OnEditorChanged = [this] { SyncEditor(); };
-    grid_.OnViewChanged = [this] { PostUpdate(); };
+    grid_.OnViewChanged = [this] {
+        if (fontDpi_ != grid_.Dpi()) MakeFont(); // the grid now has another scaling
+        PostUpdate();
+    };
     grid_.OnCellCommitted = [this](int col, int row) {
         if (const LONG id = GridCellChildId(col, row))
             NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd_, OBJID_CLIENT, id);
@@ -121,15 +116,11 @@ GridView::~GridView() {
     grid_.OnEditorChanged = nullptr;
     grid_.OnViewChanged = nullptr;
     grid_.OnCellCommitted = nullptr;
-    if (font_) DeleteObject(font_);
 }
 
 void GridView::MakeFont() {
-    if (font_) DeleteObject(font_);
-    const TFont& f = grid_.Font;
-    font_ = CreateFontA(-MulDiv(f.Size, grid_.Dpi(), 72), 0, 0, 0, f.Bold ? FW_BOLD : FW_NORMAL,
-                        FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, f.Name.c_str());
+    fontDpi_ = grid_.Dpi();
+    font_ = FontFor(grid_.Font, fontDpi_);
     if (edit_) SendMessageA(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 }
 
@@ -290,15 +281,25 @@ void GridView::ClampLeftCol() {
     leftCol_ = std::clamp(leftCol_, fixed, std::max(fixed, grid_.ColCount() - 1));
 }
 
+int GridView::AllColumnsWidth() const {
+    int all = 0;
+    for (int c = 0; c < grid_.ColCount(); ++c)
+        all += ColPitch(c);
+    return all;
+}
+
 void GridView::UpdateView() {
     updatePosted_ = false;
     ClampLeftCol();
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    // Columns that fit (those that give way narrowed) are all shown from the left edge.
+    if (AllColumnsWidth() <= client.right) leftCol_ = grid_.FixedCols();
     if (grid_.Col() != lastCurCol_) {
         // A newly current column is brought into view, once, so that the user may scroll away.
         lastCurCol_ = grid_.Col();
         if (lastCurCol_ < leftCol_) leftCol_ = lastCurCol_;
-        RECT rc, client;
-        GetClientRect(hwnd_, &client);
+        RECT rc;
         while (leftCol_ < lastCurCol_ &&
                (!CellRect(lastCurCol_, grid_.FixedRows(), &rc) || rc.right > client.right))
             ++leftCol_;
@@ -320,11 +321,8 @@ void GridView::UpdateScrollBars() {
     SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
     RECT client;
     GetClientRect(hwnd_, &client);
-    int allW = 0;
-    for (int c = 0; c < grid_.ColCount(); ++c)
-        allW += ColPitch(c);
     // Horizontal scrolling goes by whole columns, and only when they do not all fit.
-    if (allW <= client.right && leftCol_ == grid_.FixedCols()) {
+    if (AllColumnsWidth() <= client.right && leftCol_ == grid_.FixedCols()) {
         si.nMin = si.nMax = si.nPos = 0;
         si.nPage = 0;
     } else {
@@ -444,7 +442,7 @@ void GridView::OnLButtonDown(int x, int y, WPARAM keys) {
 void GridView::OnMouseMove(int x) {
     if (sizingCol_ < 0) return;
     const int px = std::max(0, sizingStartWidth_ + x - sizingStartX_);
-    grid_.SetColWidths(sizingCol_, MulDiv(px, 96, grid_.Dpi()));
+    grid_.SizeColumn(sizingCol_, Unscale(px, grid_.Dpi()));
 }
 
 void GridView::EndColumnSizing(bool buttonUp) {
@@ -478,6 +476,7 @@ void GridView::OnMouseWheel(int delta) {
 LRESULT GridView::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_SIZE:
+        grid_.SetClientWidth(LOWORD(lp));
         grid_.SetClientHeight(HIWORD(lp));
         UpdateView();
         return 0;

@@ -5,8 +5,6 @@
 
 #include "toolkit/win32/Gdi.h"
 
-#include <vector>
-
 namespace knv::win32 {
 
 namespace {

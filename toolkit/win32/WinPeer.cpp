@@ -39,6 +39,12 @@ void WinPeer::AttachExtra(HWND h) {
     form_.RegisterWindow(h, this);
 }
 
+void WinPeer::DpiChanged() {
+    const auto font = reinterpret_cast<WPARAM>(FontFor(control_.Font, Dpi()));
+    if (hwnd_) SendMessageA(hwnd_, WM_SETFONT, font, FALSE);
+    if (HWND extra = ExtraWindow()) SendMessageA(extra, WM_SETFONT, font, FALSE);
+}
+
 void WinPeer::Place(const RECT& r) {
     if (hwnd_) MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }

@@ -37,6 +37,8 @@ class WinPeer : public TControlPeer {
 
     void PropertyChanged(TControl& c) override;
     void Focus(TControl& c) override;
+    // The form's scaling changed: the control's windows take the font made for the new one.
+    void DpiChanged();
 
     // The window was destroyed (WM_NCDESTROY).
     void WindowGone(HWND h);

@@ -9,6 +9,7 @@
 #include "data/RecordFile.h"
 #include "data/SourceEdits.h"
 #include "tests/unit/data/LoadPaths.h"
+#include "tests/unit/support/StoreAtOnce.h"
 
 using namespace knv;
 using namespace knv::test;

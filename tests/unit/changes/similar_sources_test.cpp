@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "data/SimilarSources.h"
+#include "data/similar/SimilarSources.h"
 #include "tests/unit/edits/EditsFixture.h"
 
 using namespace knv;

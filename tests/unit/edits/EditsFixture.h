@@ -8,6 +8,7 @@
 #include "data/DeathList.h"
 #include "data/SourceEdits.h"
 #include "data/StringListEx.h"
+#include "tests/unit/support/StoreAtOnce.h"
 
 namespace knv::test {
 

@@ -114,6 +114,57 @@ TEST(GridCells, ColumnWidthsScaleWithDpi) {
     EXPECT_EQ(g.ColWidths(2), 35);
 }
 
+// Columns 40, 400, 50 and 400 wide at 96 dpi (894 pixels with their grid lines), columns 1 and 3
+// giving way in that order down to GiveWayMinWidth; the shown widths of all four.
+TEST(GridCells, ColumnsGiveWayInOrderWhenWiderThanTheClientArea) {
+    struct Case {
+        int dpi, client;
+        int shown[4];
+    };
+    const Case cases[] = {
+        {96, 0, {40, 400, 50, 400}},      // no window yet: every column keeps its width
+        {96, 1000, {40, 400, 50, 400}},   // all fit
+        {96, 894, {40, 400, 50, 400}},    // exactly
+        {96, 893, {40, 399, 50, 400}},    // one pixel short: Source Text gives it
+        {96, 600, {40, 106, 50, 400}},    // Source Text alone gives way
+        {96, 400, {40, 80, 50, 226}},     // Source Text at its least, then New Value
+        {96, 200, {40, 80, 50, 80}},      // both at their least: the rest scrolls
+        {144, 1250, {60, 511, 75, 600}},  // 150 %: 1339 wide
+        {144, 900, {60, 161, 75, 600}},   // 439 too wide, all of it from Source Text
+        {192, 1250, {80, 266, 100, 800}}, // 200 %: 1784 wide
+        {120, 1250, {50, 500, 63, 500}},  // 125 %: 1117 wide, fits
+    };
+    for (const Case& c : cases) {
+        TStringGrid g(nullptr, "g");
+        g.SetColCount(4);
+        const int widths[] = {40, 400, 50, 400};
+        for (int col = 0; col < 4; ++col)
+            g.SetColWidths(col, widths[col]);
+        g.SetGiveWayCols({1, 3});
+        g.SetDpi(c.dpi);
+        g.SetClientWidth(c.client);
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(g.ColWidthPx(col), c.shown[col])
+                << c.dpi << " dpi, " << c.client << " px, column " << col;
+        EXPECT_EQ(g.ColWidths(1), 400) << "the width set stays";
+    }
+}
+
+// A column the user sizes has the width chosen and gives way no more; the next one does.
+TEST(GridCells, AColumnTheUserSizesKeepsItsWidth) {
+    TStringGrid g(nullptr, "g");
+    g.SetColCount(4);
+    const int widths[] = {40, 400, 50, 400};
+    for (int col = 0; col < 4; ++col)
+        g.SetColWidths(col, widths[col]);
+    g.SetGiveWayCols({1, 3});
+    g.SetClientWidth(600);
+    ASSERT_EQ(g.ColWidthPx(1), 106);
+    g.SizeColumn(1, 500);
+    EXPECT_EQ(g.ColWidthPx(1), 500);
+    EXPECT_EQ(g.ColWidthPx(3), 80); // 994 - 600 = 394 too wide: New Value gives what it can
+}
+
 TEST(GridCells, PlatformIsToldWhenTheEditorOrViewChanges) {
     TStringGrid g(nullptr, "g");
     int editor = 0, view = 0;

@@ -109,7 +109,7 @@ struct FormFixture : ::testing::Test {
         hwnd = win32::FormWindow::Create(form);
         ASSERT_NE(hwnd, nullptr);
         win32::FormWindow::FromWindow(hwnd)->Show();
-        dpi = win32::ScreenDpi();
+        dpi = win32::WindowDpi(nullptr);
         ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == hwnd; }));
     }
 
@@ -392,7 +392,7 @@ TEST_F(FormFixture, BusyCursorIsAnsweredOverEveryControl) {
 TEST_F(FormFixture, AlignedPanelsAndDesignPositionsAreScaled) {
     RECT client;
     GetClientRect(hwnd, &client);
-    auto S = [&](int v) { return win32::Scale(v, dpi); };
+    auto S = [&](int v) { return knv::Scale(v, dpi); };
     struct Case {
         const char* what;
         HWND h;

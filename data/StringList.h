@@ -1,4 +1,4 @@
-// The toolkit's string list: entries of a text and an integer slot, kept in insertion order or
+// The string list of the class library: entries of a text and an integer slot, kept in insertion order or
 // sorted by the locale-aware comparison, with the repeat policies of a classic TStringList.
 #pragma once
 

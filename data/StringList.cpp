@@ -1,5 +1,5 @@
 // The toolkit's string list.
-#include "toolkit/StringList.h"
+#include "data/StringList.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // Size + 1 pieces keeps at least one piece untouched by Size edits, found in the other form
 // shifted by at most Size places. Only forms sharing such a piece, of a length within Size, are
 // compared, and that comparison gives up once the distance is exceeded.
-#include "data/SimilarSources.h"
+#include "data/similar/SimilarSources.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "system/Memory.h"
+#include "system/Trim.h"
 #include "system/WorkThreads.h"
 
 namespace knv {
@@ -368,10 +369,6 @@ void TTextFolder::Split(std::string_view text, TWords& out) const {
 }
 
 namespace {
-
-bool IsBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
 
 bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
