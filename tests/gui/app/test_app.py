@@ -366,6 +366,12 @@ class AppTest(ProgramTest):
         self.assertIn("There are unsaved edits to the Sources.  Do you want to save the changes?",
                       texts)
         self.app.key("Return")  # Yes is the default
+        # The DEATHS.DTA.NEW written above was never put in place: Apply asks before it replaces
+        # it (No is the default).
+        knvgui.wait_for(lambda: any(
+            c["text"].startswith("DEATHS.DTA.NEW holds changes written on ")
+            for c in self.snap().box_children), "the question about the unplaced DEATHS.DTA.NEW")
+        self.app.key("y")
         self.wait_status("0 Sources Displayed.")
         expected = list(FIXTURE)
         expected[0] = replaced(FIXTURE[0], "Parish book")
@@ -373,9 +379,9 @@ class AppTest(ProgramTest):
         with open(os.path.join(self.folder, "DEATHS.DTA"), "rb") as f:
             self.assertEqual(f.read(), b"".join(FIXTURE))  # the file read is never written
 
-        # An editor open when the data is closed is dropped, not stored: Ctrl+W with row 1
-        # being edited, Open again, move on, Apply. Row 1's text has blanks at its ends, so a
-        # stale editor that committed its trimmed text would change those records.
+        # An editor open when the data is closed counts: Ctrl+W with row 1 being edited asks,
+        # and No drops it with the data. Open again, move on, Apply: row 1's text has blanks at
+        # its ends, so a stale editor that committed its trimmed text would change those records.
         with open(os.path.join(self.folder, "DEATHS.DTA"), "wb") as f:
             f.write(b"".join(FIXTURE_EDGES))
         self.open_fixture(first=False)
@@ -384,7 +390,13 @@ class AppTest(ProgramTest):
         knvgui.wait_for(lambda: self.status() == "55 characters remaining.", "the edit")
         knvgui.wait_for(lambda: self.grid_editor()["visible"], "the cell editor in view")
         self.app.key("ctrl+w")
+        box = self.wait_box("KNVUtil")
+        texts = [c["text"] for c in self.snap().box_children if c["parent"] == box["hwnd"]]
+        self.assertIn("There are unsaved edits to the Sources.  Do you want to save the changes?",
+                      texts)
+        self.app.key("n")
         self.wait_status("0 Sources Displayed.")
+        self.refocus()
         self.assertEqual(self.snap().boxes, [])
         self.open_fixture(first=False)
         self.assertFalse(self.grid_editor()["visible"])
