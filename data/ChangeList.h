@@ -27,8 +27,9 @@ std::string CsvField(std::string_view text);
 std::string WriteChangeList(const TStringListEx& sources, int& lines);
 // The same file for (source text, value) pairs, in their order: a line for each value that is not
 // empty once trimmed.
-std::string WriteChangeList(
-    const std::vector<std::pair<std::string_view, std::string_view>>& values, int& lines);
+std::string
+WriteChangeList(const std::vector<std::pair<std::string_view, std::string_view>>& values,
+                int& lines);
 
 struct TChangeLine {
     std::string Text, Value;

@@ -34,8 +34,8 @@ int TStringListEx::AddCountedEntry(std::string text, std::int32_t nameLength) {
         if (Duplicates() == TDuplicates::dupIgnore) {
             TEntry& e = items_[static_cast<std::size_t>(index)];
             const std::string_view name = std::string_view(e.text).substr(0, NameEnd(e));
-            const std::size_t end =
-                nameLength >= 0 ? static_cast<std::size_t>(nameLength) : text.find(NameValueSeparator());
+            const std::size_t end = nameLength >= 0 ? static_cast<std::size_t>(nameLength)
+                                                    : text.find(NameValueSeparator());
             const std::string_view counted = std::string_view(text).substr(0, end);
             if (counted != name) {
                 const auto [note, added] =

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "data/EditHistory.h"
-#include "data/similar/SimilarSources.h"
 #include "data/StringListEx.h"
+#include "data/similar/SimilarSources.h"
 
 namespace knv {
 

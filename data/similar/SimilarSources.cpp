@@ -401,10 +401,10 @@ std::size_t BlankAddressStart(std::string& s, std::size_t from, std::size_t to) 
 bool BlankSiteParts(std::string& s, std::size_t from, std::size_t to) {
     const std::size_t host = BlankAddressStart(s, from, to);
     const bool marked = host != from;
-    std::size_t hostEnd = static_cast<std::size_t>(
-        std::find(s.begin() + static_cast<std::ptrdiff_t>(host),
-                  s.begin() + static_cast<std::ptrdiff_t>(to), '/') -
-        s.begin());
+    std::size_t hostEnd =
+        static_cast<std::size_t>(std::find(s.begin() + static_cast<std::ptrdiff_t>(host),
+                                           s.begin() + static_cast<std::ptrdiff_t>(to), '/') -
+                                 s.begin());
     while (hostEnd > host && std::string_view(".,;:)").find(s[hostEnd - 1]) != std::string::npos)
         --hostEnd;
     const std::size_t dot = s.rfind('.', hostEnd == host ? host : hostEnd - 1);
@@ -734,9 +734,8 @@ struct TPieceKeys {
 };
 
 // The keys of entries [from, to).
-TPieceKeys KeysOfPiece(const TStringListEx& list, const std::vector<int>& entries,
-                       std::size_t from, std::size_t to, TSimilarMethod method, int size,
-                       const TTextFolder& folder) {
+TPieceKeys KeysOfPiece(const TStringListEx& list, const std::vector<int>& entries, std::size_t from,
+                       std::size_t to, TSimilarMethod method, int size, const TTextFolder& folder) {
     // Made here, not shared between threads: what one thread writes is on no line of memory
     // that another one writes.
     TPieceKeys part;
@@ -798,8 +797,8 @@ bool MakeKeys(const TStringListEx& list, const std::vector<int>& entries, TSimil
             stopped = true;
             return;
         }
-        parts[p] = KeysOfPiece(list, entries, p * Piece, std::min(n, (p + 1) * Piece), method,
-                               size, folder);
+        parts[p] = KeysOfPiece(list, entries, p * Piece, std::min(n, (p + 1) * Piece), method, size,
+                               folder);
     });
     if (stopped) return false;
     JoinPieces(parts, n, keys);

@@ -1,12 +1,12 @@
 // Handlers made to throw, reached through real window messages and through the message loop:
 // each exception is shown in a plain box captioned with the application title, the process
 // lives on and the window keeps working. Exit code 0 when every case passes.
-#include "toolkit/Application.h"
-#include "toolkit/Controls.h"
+#include "data/StringList.h"
 #include "system/FileAccess.h"
 #include "system/Memory.h"
+#include "toolkit/Application.h"
+#include "toolkit/Controls.h"
 #include "toolkit/StringGrid.h"
-#include "data/StringList.h"
 #include "toolkit/win32/GridWindow.h"
 #include "toolkit/win32/Handles.h"
 #include "toolkit/win32/MessageLoop.h"

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -649,9 +649,9 @@ TEST(SimilarKey, Byte3AndControlCharactersSeparateWords) {
 // Many texts, keyed in pieces on several threads: the groups are those of equal keys, as one
 // text at a time keys them, in the order the groups are given (records, then first entry).
 TEST(SimilarGroups, ManyTextsGroupAsTheirKeysSay) {
-    const std::vector<std::string> words = {"census", "Census", "BIBLE", "Mueller", "Müller",
-                                            "Muller", "Köln",   "Koeln", "parish", "www.kirche.de",
-                                            "Linz",   "Lienz",  "record", "of",    "the"};
+    const std::vector<std::string> words = {
+        "census", "Census",        "BIBLE", "Mueller", "Müller", "Muller", "Köln", "Koeln",
+        "parish", "www.kirche.de", "Linz",  "Lienz",   "record", "of",     "the"};
     std::mt19937 random(5);
     std::vector<std::pair<std::string, int>> entries;
     std::set<std::string> seen;

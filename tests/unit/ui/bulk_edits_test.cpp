@@ -131,8 +131,8 @@ TEST_F(FormTest, UndoAndRedoGoStepByStepOverTypingImportAndMerge) {
     using V = std::vector<std::string>;
     const V none(5, "");
 
-    TypeInRow(4, "Bible");      // "Family Bible"
-    TypeInRow(4, "Bible");      // the same value again is no step
+    TypeInRow(4, "Bible");        // "Family Bible"
+    TypeInRow(4, "Bible");        // the same value again is no step
     form.grdGrid.MouseDown(3, 2); // leaving an untouched row is no step either
     dir.WriteFile("in.csv",
                   "Source Text;New Value\r\nParish register;Parish\r\nFamily Bible;FB\r\n");
