@@ -18,6 +18,18 @@ int Fault(TFileOp op, const std::string& path) {
     std::size_t none = 0;
     return FileFault(op, path, none);
 }
+// Without share modes, an exclusive lock that every open "for this handle alone" takes stands in
+// for them: the file descriptor, or -1 with error set.
+int OpenLocked(const std::string& path, int flags, int& error) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    error = fd < 0 ? errno : 0;
+    return fd;
+}
 } // namespace
 
 TFileHandle::~TFileHandle() {
@@ -53,15 +65,7 @@ bool TFileHandle::OpenAlone(const std::string& path) {
     Close();
     path_ = path;
     if ((error_ = Fault(TFileOp::Create, path)) != 0) return false;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    // Without share modes, an exclusive lock that every such open takes stands in for them.
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        error_ = errno;
-        ::close(fd_);
-        fd_ = -1;
-        return false;
-    }
-    error_ = fd_ < 0 ? errno : 0;
+    fd_ = OpenLocked(path, O_RDWR | O_CREAT, error_);
     return fd_ >= 0;
 }
 
@@ -81,14 +85,7 @@ bool TFileHandle::OpenExistingAlone(const std::string& path) {
     Close();
     path_ = path;
     if ((error_ = Fault(TFileOp::OpenExisting, path)) != 0) return false;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        error_ = errno;
-        ::close(fd_);
-        fd_ = -1;
-        return false;
-    }
-    error_ = fd_ < 0 ? errno : 0;
+    fd_ = OpenLocked(path, O_RDONLY, error_);
     return fd_ >= 0;
 }
 

@@ -36,7 +36,6 @@ bool TfrmMain::MayWriteNewFile() {
     std::int64_t size = 0, time = 0;
     const bool found = FileStamp(DataPath + DeathFileName, size, time);
     if (loadedStampKnown_ && (!found || size != loadedSize_ || time != loadedTime_)) {
-        Aborted = true;
         if (modal_.AskYesNo(kChangedQuestion) == TModalResult::mrYes)
             ReloadKeepingValues();
         else
