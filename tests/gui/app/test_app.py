@@ -185,6 +185,16 @@ class ProgramTest(unittest.TestCase):
         self.app.click(left + 2 + COL_PX[0] // 2, top + 2 + ROW_PX * row + ROW_PX // 2)
         knvgui.wait_for(lambda: self.snap().find("KnvStringGrid")["focused"], "the grid's focus")
 
+    def open_first(self, status):
+        """File/Open the first time: the picker starts at C:\\ selected; into the tree, open C:,
+        type the folder's name, OK; then the status that the load shows."""
+        self.app.key("ctrl+o")
+        self.wait_box("Browse for Folder")
+        self.app.key("shift+Tab", "Right")
+        self.app.type(self.folder_name)
+        self.app.key("Return")
+        self.wait_status(status)
+
     def path(self, name):
         """A file in the data folder."""
         return os.path.join(self.folder, name)

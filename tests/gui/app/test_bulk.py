@@ -40,12 +40,7 @@ class BulkTest(test_app.ProgramTest):
         self.run_scenario()
 
     def run_steps(self):
-        self.app.key("ctrl+o")
-        self.wait_box("Browse for Folder")
-        self.app.key("shift+Tab", "Right")
-        self.app.type(self.folder_name)
-        self.app.key("Return")
-        self.wait_status("4 Sources Displayed.")
+        self.open_first("4 Sources Displayed.")
 
         # Edit/Replace: focus starts in "Find what"; Enter presses Replace All; the dialog stays.
         self.app.key("ctrl+h")

@@ -72,12 +72,7 @@ class DpiTest(test_app.ProgramTest):
         self.run_scenario()
 
     def run_steps(self):
-        self.app.key("ctrl+o")
-        self.wait_box("Browse for Folder")
-        self.app.key("shift+Tab", "Right")
-        self.app.type(self.folder_name)
-        self.app.key("Return")
-        self.wait_status("3 Sources Displayed.")
+        self.open_first("3 Sources Displayed.")
         grid = self.snap().find("KnvStringGrid")
         left, top, right, bottom = grid["rect"]
         # Rows 17 pixels high at 96 dpi: the window's sizes are scaled.

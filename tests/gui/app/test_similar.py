@@ -63,12 +63,7 @@ class SimilarTest(test_app.ProgramTest):
         self.run_scenario()
 
     def run_steps(self):
-        self.app.key("ctrl+o")
-        self.wait_box("Browse for Folder")
-        self.app.key("shift+Tab", "Right")
-        self.app.type(self.folder_name)
-        self.app.key("Return")
-        self.wait_status("7 Sources Displayed.")
+        self.open_first("7 Sources Displayed.")
 
         # A value typed for "1900 Census" (row 1, 3 records): its group's target starts there.
         left, top = self.snap().find("KnvStringGrid")["rect"][:2]
