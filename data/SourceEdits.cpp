@@ -429,7 +429,10 @@ void TApplyPlan::RunPasses() {
 // How a text that records carry differs from the text written over it.
 enum class TSpellingChange { None, Blanks, LetterCase, Equal, Other };
 
-TSpellingChange SpellingChange(std::string_view from, std::string_view written, bool matchCase) {
+// `mayCompareEqual` false: `written` is known to compare unequal to `from`, so the comparison is
+// not asked.
+TSpellingChange SpellingChange(std::string_view from, std::string_view written, bool matchCase,
+                               bool mayCompareEqual) {
     if (from == written) return TSpellingChange::None;
     if (TrimControls(from) == written) return TSpellingChange::Blanks;
     if (from.size() == written.size()) {
@@ -442,19 +445,30 @@ TSpellingChange SpellingChange(std::string_view from, std::string_view written, 
         }
         if (caseOnly) return TSpellingChange::LetterCase;
     }
-    return CompareLocale(from, written, matchCase) == 0 ? TSpellingChange::Equal
-                                                        : TSpellingChange::Other;
+    return mayCompareEqual && CompareLocale(from, written, matchCase) == 0 ? TSpellingChange::Equal
+                                                                           : TSpellingChange::Other;
 }
 
 // How the records of an entry come to `written` when no earlier pass wrote them: by blanks at the
 // ends or letter case alone when every spelling the entry counts differs so, "spellings differ"
-// when they differ in other ways the comparison holds equal too.
-std::string SpellingNote(const TStringListEx& sources, int entry, std::string_view written) {
+// when they differ in other ways the comparison holds equal too. `mayCompareEqual` false: the
+// plan found no name that `written` compares equal to, the entry's among them.
+std::string SpellingNote(const TStringListEx& sources, int entry, std::string_view written,
+                         bool mayCompareEqual) {
+    const bool matchCase = sources.CaseSensitive();
+    // Every text noted under a name compares equal to it, and a list that a load or counting
+    // filled holds the name as one of its spellings: where the name differs from `written` in
+    // other ways than blanks, letter case or the comparison, the row has no note, and its
+    // spellings need not be looked up.
+    const TEntryParts parts(sources, entry);
+    const std::string_view name = parts.Name();
+    if (SpellingChange(name, written, matchCase, mayCompareEqual) == TSpellingChange::Other)
+        return {};
     std::vector<TSpelling> spellings = sources.Spellings(entry);
-    if (spellings.empty()) spellings.push_back({std::string(TEntryParts(sources, entry).Name())});
+    if (spellings.empty()) spellings.push_back({std::string(name)});
     bool any = false, blanks = true, letterCase = true, equal = true;
     for (const TSpelling& sp : spellings) {
-        const TSpellingChange c = SpellingChange(sp.Text, written, sources.CaseSensitive());
+        const TSpellingChange c = SpellingChange(sp.Text, written, matchCase, mayCompareEqual);
         if (c == TSpellingChange::None) continue;
         any = true;
         blanks = blanks && c == TSpellingChange::Blanks;
@@ -478,10 +492,14 @@ std::string PreviewNote(const TApplyPlan& plan, const std::vector<int>& valueOfN
         note = "through ";
         for (std::size_t i = 0; i < through.size(); ++i)
             note.append(i ? ", " : "").append(through[i]);
-    } else {
-        note = SpellingNote(sources, plan.EntryOf(g), written);
     }
     const int last = plan.LastSetOf(g);
+    if (through.empty()) {
+        // The set that wrote last wrote `written`; the plan knows the name it compares equal to.
+        const bool mayCompareEqual =
+            last < 0 || plan.Sets()[static_cast<std::size_t>(last)].to >= 0;
+        note = SpellingNote(sources, plan.EntryOf(g), written, mayCompareEqual);
+    }
     if (last < 0) return note;
     const SetValue& set = plan.Sets()[static_cast<std::size_t>(last)];
     if (set.to < 0 || set.to == set.name_) return note;
