@@ -5,12 +5,12 @@
 
 namespace knv {
 
-std::string RecoveryFolderIn(const std::string& localAppData) {
-    if (localAppData.empty()) return localAppData;
+TSystemPath RecoveryFolderIn(const TSystemPath& localAppData) {
+    if (localAppData.Empty()) return {};
     return localAppData + "/KNVUtil/Recovery/";
 }
 
-std::string RecoveryFolderPath() {
+TSystemPath RecoveryFolderPath() {
     std::string base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         base = xdg;
