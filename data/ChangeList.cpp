@@ -350,16 +350,22 @@ TImportResult ImportValues(const TStringListEx& sources,
     return result;
 }
 
-bool SaveTextFile(const std::string& path, std::string_view bytes, std::string& message) {
+bool SaveTextFileAt(const TSystemPath& path, std::string_view bytes, std::string& failed) {
     TWholeFileWriter out(path, path + ".tmp");
     // A file of that name that could not be replaced (a folder, a file another program holds)
     // is refused before anything is written.
     if (!out.CanReplace() || !out.Create()) {
-        message = FileMessage(TFileStep::OpenForOutput, ErrorNumberText(out.LastError()), path);
+        failed = FileMessage(TFileStep::OpenForOutput, ErrorNumberText(out.LastError()), "");
         return false;
     }
     if (out.Write(bytes.data(), bytes.size()) && out.Commit()) return true;
-    message = FileMessage(TFileStep::Write, ErrorNumberText(out.LastError()), path);
+    failed = FileMessage(TFileStep::Write, ErrorNumberText(out.LastError()), "");
+    return false;
+}
+
+bool SaveTextFile(const std::string& path, std::string_view bytes, std::string& message) {
+    if (SaveTextFileAt(path, bytes, message)) return true;
+    message += path;
     return false;
 }
 

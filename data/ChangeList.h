@@ -9,6 +9,7 @@
 
 #include "data/EditHistory.h"
 #include "data/StringListEx.h"
+#include "system/SystemPath.h"
 
 namespace knv {
 
@@ -70,6 +71,9 @@ TImportResult ImportValues(const TStringListEx& sources,
 // Whole-file access for change lists. On failure message holds the text the user sees: what
 // failed, the system's error number and text, and the file name.
 bool SaveTextFile(const std::string& path, std::string_view bytes, std::string& message);
+// SaveTextFile for a path the system gave, whole, which the caller shows: on failure `failed`
+// holds the message up to the file name (what failed, why, the line break).
+bool SaveTextFileAt(const TSystemPath& path, std::string_view bytes, std::string& failed);
 bool LoadTextFile(const std::string& path, std::string& bytes, std::string& message);
 
 } // namespace knv

@@ -363,13 +363,12 @@ std::string JournalFileName(std::string_view folder) {
     return name + ".knvj";
 }
 
-TRecoveryJournal::TStart TRecoveryJournal::Start(const std::string& path,
+TRecoveryJournal::TStart TRecoveryJournal::Start(const TSystemPath& path,
                                                  const TJournalOrigin& origin, TJournalRead& found,
                                                  int& error) {
     Stop();
     error = 0;
-    const std::size_t slash = path.find_last_of("\\/");
-    if (slash != std::string::npos && !MakeFolders(path.substr(0, slash + 1), error))
+    if (const TSystemPath folder = path.Folder(); !folder.Empty() && !MakeFolders(folder, error))
         return TStart::Failed;
     // The folder's hold for the whole session: the journal itself is let go of while a rewrite
     // puts a new file in its place.
@@ -526,7 +525,7 @@ void TRecoveryJournal::Release() {
     lock_.Close();
     behind_ = false;
     values_.Clear();
-    path_.clear();
+    path_ = TSystemPath();
 }
 
 void TRecoveryJournal::Stop() {
@@ -534,7 +533,7 @@ void TRecoveryJournal::Stop() {
     // The lock file stays: removed, it could be taken by two programs at once (one holding the
     // file removed, the other a new one of that name).
     lock_.Close();
-    path_.clear();
+    path_ = TSystemPath();
 }
 
 } // namespace knv

@@ -115,7 +115,7 @@ class TRecoveryJournal {
         Failed,  // it cannot be opened (error)
     };
     // Opens path (creating its folder) for a data folder just loaded from origin.
-    TStart Start(const std::string& path, const TJournalOrigin& origin, TJournalRead& found,
+    TStart Start(const TSystemPath& path, const TJournalOrigin& origin, TJournalRead& found,
                  int& error);
     // Values found at the start go on in this journal (they are written again with the next
     // step, under the new origin); Drop forgets them.
@@ -135,8 +135,8 @@ class TRecoveryJournal {
     void Stop();
     // Closes the file and forgets the folder, leaving the file as it is, as a crash would.
     void Release();
-    bool Active() const { return !path_.empty(); }
-    const std::string& Path() const { return path_; }
+    bool Active() const { return !path_.Empty(); }
+    const TSystemPath& Path() const { return path_; }
     const TJournalValues& Values() const { return values_; }
 
   private:
@@ -145,7 +145,7 @@ class TRecoveryJournal {
     TStart SetAside(const char* suffix, TStart start, int& error);
     bool OpenFile(int& error);
 
-    std::string path_;
+    TSystemPath path_;
     TJournalOrigin origin_;
     TFileHandle file_;
     TFileHandle lock_; // <path>.lock, held from Start to Stop or Release

@@ -2,11 +2,15 @@
 // application data folder, KNVUtil\Recovery\ in it.
 #pragma once
 
-#include <string>
+#include "system/SystemPath.h"
 
 namespace knv {
 
-// The folder, ending in a path separator; empty when the system names no such folder.
-std::string RecoveryFolderPath();
+// The folder, ending in a path separator, as the system names it; empty when the system names
+// no such folder.
+TSystemPath RecoveryFolderPath();
+
+// The recovery folder inside a local application data folder as the system names it.
+TSystemPath RecoveryFolderIn(const TSystemPath& localAppData);
 
 } // namespace knv

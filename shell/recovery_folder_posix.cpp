@@ -5,14 +5,18 @@
 
 namespace knv {
 
-std::string RecoveryFolderPath() {
+TSystemPath RecoveryFolderIn(const TSystemPath& localAppData) {
+    if (localAppData.Empty()) return {};
+    return localAppData + "/KNVUtil/Recovery/";
+}
+
+TSystemPath RecoveryFolderPath() {
     std::string base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home)
         base = std::string(home) + "/.local/share";
-    if (base.empty()) return base;
-    return base + "/KNVUtil/Recovery/";
+    return RecoveryFolderIn(base);
 }
 
 } // namespace knv

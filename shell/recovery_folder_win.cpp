@@ -1,5 +1,7 @@
-// The recovery folder on Windows: the known folder LocalAppData, in the ANSI code page.
+// The recovery folder on Windows: the known folder LocalAppData, kept in UTF-16 as the system
+// gives it.
 #include <windows.h>
+
 #include <knownfolders.h>
 #include <shlobj.h>
 
@@ -7,21 +9,19 @@
 
 namespace knv {
 
-std::string RecoveryFolderPath() {
+TSystemPath RecoveryFolderIn(const TSystemPath& localAppData) {
+    std::wstring path = localAppData.Native();
+    if (path.empty()) return {};
+    if (path.back() != L'\\') path += L'\\';
+    return TSystemPath(path + L"KNVUtil\\Recovery\\");
+}
+
+TSystemPath RecoveryFolderPath() {
     PWSTR wide = nullptr;
-    std::string path;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &wide))) {
-        const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-        if (n > 1) {
-            path.resize(static_cast<std::size_t>(n));
-            WideCharToMultiByte(CP_ACP, 0, wide, -1, path.data(), n, nullptr, nullptr);
-            path.resize(static_cast<std::size_t>(n - 1));
-        }
-    }
+    std::wstring base;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &wide))) base = wide;
     CoTaskMemFree(wide);
-    if (path.empty()) return path;
-    if (path.back() != '\\') path += '\\';
-    return path + "KNVUtil\\Recovery\\";
+    return RecoveryFolderIn(base);
 }
 
 } // namespace knv

@@ -1,5 +1,7 @@
 // Plain file access for the record files: open shared for reading and writing, block reads and
-// writes, size and position, flush and replace, and the system's error numbers and texts.
+// writes, size and position, flush and replace, and the system's error numbers and texts. Files
+// are named by a TSystemPath, so that a folder the system gives reaches the file calls whole; a
+// narrow path is one in the ANSI code page (the data folder's).
 #pragma once
 
 #include <cstddef>
@@ -7,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "system/SystemPath.h"
 
 namespace knv {
 
@@ -48,20 +52,20 @@ class TFileHandle {
     TFileHandle& operator=(const TFileHandle&) = delete;
 
     // An existing file, read and write access, others may read and write it too.
-    bool OpenExisting(const std::string& path);
+    bool OpenExisting(const TSystemPath& path);
     // An existing file, read access only (a file the user may not change can still be read).
-    bool OpenForReading(const std::string& path);
+    bool OpenForReading(const TSystemPath& path);
     // Creates the file or empties an existing one; same access and sharing.
-    bool Create(const std::string& path);
+    bool Create(const TSystemPath& path);
     // Opens the file, creating it if there is none, read and write access, for this handle
     // alone: while it is open no other open of the file succeeds (IsSharingError).
-    bool OpenAlone(const std::string& path);
+    bool OpenAlone(const TSystemPath& path);
     // Creates the file or empties an existing one, for this handle alone: a file another handle
     // has open is refused (IsSharingError) before a byte of it changes.
-    bool CreateAlone(const std::string& path);
+    bool CreateAlone(const TSystemPath& path);
     // An existing file, read access, for this handle alone: fails (IsSharingError) while any
     // other handle has it open, however that one shares it.
-    bool OpenExistingAlone(const std::string& path);
+    bool OpenExistingAlone(const TSystemPath& path);
     bool IsOpen() const;
 
     // Reads up to n bytes; got < n only at the end of the file.
@@ -87,15 +91,15 @@ class TFileHandle {
     int fd_ = -1;
 #endif
     int error_ = 0;
-    std::string path_;
+    std::string path_; // as the test seam is told it
 };
 
 // True for an existing file; false for a folder or nothing.
-bool FileExists(const std::string& path);
-bool DeleteFileAt(const std::string& path);
+bool FileExists(const TSystemPath& path);
+bool DeleteFileAt(const TSystemPath& path);
 // Renames from to to in one step, replacing an existing file to, and returns only once the
 // change is on the disk where the system allows; error is the system error number on failure.
-bool ReplaceFileWith(const std::string& from, const std::string& to, int& error);
+bool ReplaceFileWith(const TSystemPath& from, const TSystemPath& to, int& error);
 // Puts replacement in the place of file in one step, keeping the old file, every byte of it,
 // under the name backup (which must not exist). A failure at any point leaves file as it was
 // (and replacement with it); error is the system error number.
@@ -113,7 +117,7 @@ bool IsSharingError(int code);
 // The size and last-write time of a file (the time in the system's own units, only compared).
 bool FileStamp(const std::string& path, std::int64_t& size, std::int64_t& time);
 // Creates the folder and every folder above it that is missing; error as ReplaceFileWith's.
-bool MakeFolders(const std::string& path, int& error);
+bool MakeFolders(const TSystemPath& path, int& error);
 
 // The calling thread's last system error number (GetLastError or errno).
 int LastSystemError();

@@ -4,7 +4,7 @@
 
 namespace knv {
 
-TWholeFileWriter::TWholeFileWriter(std::string path, std::string temp)
+TWholeFileWriter::TWholeFileWriter(TSystemPath path, TSystemPath temp)
     : path_(std::move(path)), temp_(std::move(temp)) {}
 
 TWholeFileWriter::~TWholeFileWriter() {

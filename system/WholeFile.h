@@ -13,7 +13,7 @@ namespace knv {
 
 class TWholeFileWriter {
   public:
-    TWholeFileWriter(std::string path, std::string temp);
+    TWholeFileWriter(TSystemPath path, TSystemPath temp);
     ~TWholeFileWriter();
     TWholeFileWriter(const TWholeFileWriter&) = delete;
     TWholeFileWriter& operator=(const TWholeFileWriter&) = delete;
@@ -35,7 +35,7 @@ class TWholeFileWriter {
   private:
     bool Fail(int code);
 
-    std::string path_, temp_;
+    TSystemPath path_, temp_;
     TFileHandle file_;
     bool pending_ = false; // the temporary file exists and is not renamed yet
     int error_ = 0;

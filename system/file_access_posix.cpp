@@ -36,40 +36,40 @@ TFileHandle::~TFileHandle() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool TFileHandle::OpenExisting(const std::string& path) {
+bool TFileHandle::OpenExisting(const TSystemPath& path) {
     Close();
-    path_ = path;
-    if ((error_ = Fault(TFileOp::OpenExisting, path)) != 0) return false;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    path_ = path.Native();
+    if ((error_ = Fault(TFileOp::OpenExisting, path_)) != 0) return false;
+    fd_ = ::open(path.Native().c_str(), O_RDWR | O_CLOEXEC);
     error_ = fd_ < 0 ? errno : 0;
     return fd_ >= 0;
 }
 
-bool TFileHandle::OpenForReading(const std::string& path) {
+bool TFileHandle::OpenForReading(const TSystemPath& path) {
     Close();
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = ::open(path.Native().c_str(), O_RDONLY | O_CLOEXEC);
     error_ = fd_ < 0 ? errno : 0;
     return fd_ >= 0;
 }
 
-bool TFileHandle::Create(const std::string& path) {
+bool TFileHandle::Create(const TSystemPath& path) {
     Close();
-    path_ = path;
-    if ((error_ = Fault(TFileOp::Create, path)) != 0) return false;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    path_ = path.Native();
+    if ((error_ = Fault(TFileOp::Create, path_)) != 0) return false;
+    fd_ = ::open(path.Native().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     error_ = fd_ < 0 ? errno : 0;
     return fd_ >= 0;
 }
 
-bool TFileHandle::OpenAlone(const std::string& path) {
+bool TFileHandle::OpenAlone(const TSystemPath& path) {
     Close();
-    path_ = path;
-    if ((error_ = Fault(TFileOp::Create, path)) != 0) return false;
-    fd_ = OpenLocked(path, O_RDWR | O_CREAT, error_);
+    path_ = path.Native();
+    if ((error_ = Fault(TFileOp::Create, path_)) != 0) return false;
+    fd_ = OpenLocked(path_, O_RDWR | O_CREAT, error_);
     return fd_ >= 0;
 }
 
-bool TFileHandle::CreateAlone(const std::string& path) {
+bool TFileHandle::CreateAlone(const TSystemPath& path) {
     if (!OpenAlone(path)) return false;
     // Emptied only once it is this handle's alone.
     struct stat st;
@@ -81,11 +81,11 @@ bool TFileHandle::CreateAlone(const std::string& path) {
     return true;
 }
 
-bool TFileHandle::OpenExistingAlone(const std::string& path) {
+bool TFileHandle::OpenExistingAlone(const TSystemPath& path) {
     Close();
-    path_ = path;
-    if ((error_ = Fault(TFileOp::OpenExisting, path)) != 0) return false;
-    fd_ = OpenLocked(path, O_RDONLY, error_);
+    path_ = path.Native();
+    if ((error_ = Fault(TFileOp::OpenExisting, path_)) != 0) return false;
+    fd_ = OpenLocked(path_, O_RDONLY, error_);
     return fd_ >= 0;
 }
 
@@ -200,14 +200,14 @@ bool TFileHandle::EndHere() {
     return true;
 }
 
-bool FileExists(const std::string& path) {
+bool FileExists(const TSystemPath& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::stat(path.Native().c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool DeleteFileAt(const std::string& path) {
-    if (Fault(TFileOp::Delete, path) != 0) return false;
-    return ::unlink(path.c_str()) == 0;
+bool DeleteFileAt(const TSystemPath& path) {
+    if (Fault(TFileOp::Delete, path.Native()) != 0) return false;
+    return ::unlink(path.Native().c_str()) == 0;
 }
 
 bool ReplaceKeepingBackup(const std::string& replacement, const std::string& file,
@@ -246,9 +246,9 @@ unsigned long ProcessNumber() {
     return static_cast<unsigned long>(::getpid());
 }
 
-bool ReplaceFileWith(const std::string& from, const std::string& to, int& error) {
-    if ((error = Fault(TFileOp::Replace, to)) != 0) return false;
-    if (::rename(from.c_str(), to.c_str()) != 0) {
+bool ReplaceFileWith(const TSystemPath& from, const TSystemPath& to, int& error) {
+    if ((error = Fault(TFileOp::Replace, to.Native())) != 0) return false;
+    if (::rename(from.Native().c_str(), to.Native().c_str()) != 0) {
         error = errno;
         return false;
     }
@@ -272,9 +272,9 @@ bool FileStamp(const std::string& path, std::int64_t& size, std::int64_t& time) 
     return true;
 }
 
-bool MakeFolders(const std::string& path, int& error) {
+bool MakeFolders(const TSystemPath& path, int& error) {
     error = 0;
-    std::string folder = path;
+    std::string folder = path.Native();
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     struct stat st;

@@ -1,4 +1,6 @@
-// File access on Windows: CreateFileA shared for reading and writing, and the system's texts.
+// File access on Windows: CreateFileW shared for reading and writing, and the system's texts.
+// Paths go to the wide calls whole; the data folder's narrow ones become wide as CreateFileA
+// would make them.
 #include <windows.h>
 
 #include <algorithm>
@@ -22,62 +24,62 @@ TFileHandle::~TFileHandle() {
     if (IsOpen()) CloseHandle(H(handle_));
 }
 
-bool TFileHandle::OpenExisting(const std::string& path) {
+bool TFileHandle::OpenExisting(const TSystemPath& path) {
     Close();
-    path_ = path;
-    if ((error_ = Fault(TFileOp::OpenExisting, path)) != 0) return false;
-    handle_ =
-        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
-    return IsOpen();
-}
-
-bool TFileHandle::OpenForReading(const std::string& path) {
-    Close();
-    handle_ = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
-    return IsOpen();
-}
-
-bool TFileHandle::Create(const std::string& path) {
-    Close();
-    path_ = path;
-    if ((error_ = Fault(TFileOp::Create, path)) != 0) return false;
-    handle_ =
-        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
-    return IsOpen();
-}
-
-bool TFileHandle::OpenAlone(const std::string& path) {
-    Close();
-    path_ = path;
-    if ((error_ = Fault(TFileOp::Create, path)) != 0) return false;
-    handle_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+    path_ = path.Text();
+    if ((error_ = Fault(TFileOp::OpenExisting, path_)) != 0) return false;
+    handle_ = CreateFileW(path.Native().c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
     return IsOpen();
 }
 
-bool TFileHandle::CreateAlone(const std::string& path) {
+bool TFileHandle::OpenForReading(const TSystemPath& path) {
     Close();
-    path_ = path;
-    if ((error_ = Fault(TFileOp::Create, path)) != 0) return false;
+    handle_ = CreateFileW(path.Native().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
+    return IsOpen();
+}
+
+bool TFileHandle::Create(const TSystemPath& path) {
+    Close();
+    path_ = path.Text();
+    if ((error_ = Fault(TFileOp::Create, path_)) != 0) return false;
+    handle_ = CreateFileW(path.Native().c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
+    return IsOpen();
+}
+
+bool TFileHandle::OpenAlone(const TSystemPath& path) {
+    Close();
+    path_ = path.Text();
+    if ((error_ = Fault(TFileOp::Create, path_)) != 0) return false;
+    handle_ = CreateFileW(path.Native().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
+    return IsOpen();
+}
+
+bool TFileHandle::CreateAlone(const TSystemPath& path) {
+    Close();
+    path_ = path.Text();
+    if ((error_ = Fault(TFileOp::Create, path_)) != 0) return false;
     // The share check comes before the file is emptied.
-    handle_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    handle_ = CreateFileW(path.Native().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
     return IsOpen();
 }
 
-bool TFileHandle::OpenExistingAlone(const std::string& path) {
+bool TFileHandle::OpenExistingAlone(const TSystemPath& path) {
     Close();
-    path_ = path;
-    if ((error_ = Fault(TFileOp::OpenExisting, path)) != 0) return false;
-    handle_ = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    path_ = path.Text();
+    if ((error_ = Fault(TFileOp::OpenExisting, path_)) != 0) return false;
+    handle_ = CreateFileW(path.Native().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
     error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
     return IsOpen();
@@ -194,14 +196,14 @@ bool TFileHandle::Close() {
     return true;
 }
 
-bool FileExists(const std::string& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
+bool FileExists(const TSystemPath& path) {
+    DWORD a = GetFileAttributesW(path.Native().c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool DeleteFileAt(const std::string& path) {
-    if (Fault(TFileOp::Delete, path) != 0) return false;
-    return DeleteFileA(path.c_str()) != 0;
+bool DeleteFileAt(const TSystemPath& path) {
+    if (Fault(TFileOp::Delete, path.Text()) != 0) return false;
+    return DeleteFileW(path.Native().c_str()) != 0;
 }
 
 bool ReplaceKeepingBackup(const std::string& replacement, const std::string& file,
@@ -243,9 +245,9 @@ unsigned long ProcessNumber() {
     return GetCurrentProcessId();
 }
 
-bool ReplaceFileWith(const std::string& from, const std::string& to, int& error) {
-    if ((error = Fault(TFileOp::Replace, to)) != 0) return false;
-    if (!MoveFileExA(from.c_str(), to.c_str(),
+bool ReplaceFileWith(const TSystemPath& from, const TSystemPath& to, int& error) {
+    if ((error = Fault(TFileOp::Replace, to.Text())) != 0) return false;
+    if (!MoveFileExW(from.Native().c_str(), to.Native().c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = static_cast<int>(GetLastError());
         return false;
@@ -273,24 +275,24 @@ bool FileStamp(const std::string& path, std::int64_t& size, std::int64_t& time) 
     return true;
 }
 
-bool MakeFolders(const std::string& path, int& error) {
+bool MakeFolders(const TSystemPath& path, int& error) {
     error = 0;
-    std::string folder = path;
-    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
+    std::wstring folder = path.Native();
+    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
         folder.pop_back();
     if (folder.empty()) return true;
-    const DWORD a = GetFileAttributesA(folder.c_str());
+    const DWORD a = GetFileAttributesW(folder.c_str());
     if (a != INVALID_FILE_ATTRIBUTES) {
         if (a & FILE_ATTRIBUTE_DIRECTORY) return true;
         error = ERROR_ALREADY_EXISTS;
         return false;
     }
-    const std::size_t up = folder.find_last_of("\\/");
+    const std::size_t up = folder.find_last_of(L"\\/");
     // A drive ("C:") or a share's root needs no creating.
-    if (up != std::string::npos && up > 0 && folder[up - 1] != ':' &&
-        !MakeFolders(folder.substr(0, up), error))
+    if (up != std::wstring::npos && up > 0 && folder[up - 1] != L':' &&
+        !MakeFolders(TSystemPath(folder.substr(0, up)), error))
         return false;
-    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
         error = static_cast<int>(GetLastError());
         return false;
     }

@@ -96,7 +96,7 @@ class TfrmMain : public TForm {
     // Every step's values written ahead to disk while data is open, in RecoveryFolder (the
     // user's local application data; none when empty).
     TRecoveryJournal Journal;
-    std::string RecoveryFolder;
+    TSystemPath RecoveryFolder;
     // The journal's trouble has been told for the open data.
     bool JournalWarned = false;
     // The time the journal gives the steps stored now: 0 for the clock's. A restore is no typing:
@@ -193,13 +193,14 @@ class TfrmMain : public TForm {
     void RestoreValues(const TJournalRead& found);
     // Keeps values (source text, value) that have nowhere else to go as a change list in the
     // recovery folder, named <name>-<date and time>.csv (with -2, -3, ... when that name is
-    // taken): true with its path; false with the message that says why not.
+    // taken): true with its path; false with its path and the message that says why not, up to
+    // the file's name (the path ends it).
     bool KeepInRecoveryFolder(const std::vector<TJournalPair>& values, const std::string& name,
-                              std::string& path, std::string& message);
+                              TSystemPath& path, std::string& message);
     // A step kept by the history written to the journal (the values undo put back, for undo).
     void JournalStep(const std::vector<TValueChange>& step, bool undo);
-    // Shown once for each open data.
-    void JournalWarning(const std::string& text);
+    // Shown once for each open data; the text ends with the path when one is given.
+    void JournalWarning(const std::string& text, const TSystemPath& path = {});
     // A transform of the rows shown, as one undo step; the status tells the outcome.
     void TransformShownValues(const TTextTransform& transform, const std::string& command);
     // Shows the rows in this order (the View menu follows) and makes row 1 current.
@@ -219,8 +220,8 @@ class TfrmMain : public TForm {
     // Values that have no row to go to, kept as a change list in the recovery folder
     // (KeepInRecoveryFolder, the file named after `name`), and the message that names it
     // ("<n> <what> are kept in <path>.") or why it could not be written.
-    void KeepUnplacedValues(const std::vector<std::pair<std::string, std::string>>& values,
-                            const std::string& name, const std::string& what);
+    void KeepUnplacedValues(const std::vector<TJournalPair>& values, const std::string& name,
+                            const std::string& what);
     // DEATHS.DTA.NEW put in the place of DEATHS.DTA, the old file kept under a backup name.
     void ReplaceDeathFile();
     // After a load whose file ends in part of a record: says that those bytes are not written.

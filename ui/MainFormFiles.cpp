@@ -80,18 +80,18 @@ void TfrmMain::ReloadKeepingValues() {
     const bool loaded = LoadFolder();
     reloading_ = false;
     if (!loaded) {
-        KeepUnplacedValues(values, "Recovered", "new values");
+        KeepUnplacedValues(Views(values), "Recovered", "new values");
         return;
     }
     TValueChanges changes;
     TImportResult result;
     if (!WithinMemory([&] { result = ImportValues(SourceList, Views(values), changes); })) {
         modal_.ShowMessage("Cannot store the new values: " + NotEnoughMemoryText());
-        KeepUnplacedValues(values, "Recovered", "new values");
+        KeepUnplacedValues(Views(values), "Recovered", "new values");
         return;
     }
     if (!StoreChanges(changes)) {
-        KeepUnplacedValues(values, "Recovered", "new values");
+        KeepUnplacedValues(Views(values), "Recovered", "new values");
         return;
     }
     std::string status = std::to_string(result.Imported) + " New Values Kept";
@@ -100,18 +100,21 @@ void TfrmMain::ReloadKeepingValues() {
         std::vector<std::pair<std::string, std::string>> lost;
         for (const auto& [name, value] : values)
             if (SourceList.FindName(name) < 0) lost.emplace_back(name, value);
-        KeepUnplacedValues(lost, "Not-Found", "values whose text was not found");
+        KeepUnplacedValues(Views(lost), "Not-Found", "values whose text was not found");
     }
     StatusBar1.SetSimpleText(status + ".");
 }
 
-void TfrmMain::KeepUnplacedValues(const std::vector<std::pair<std::string, std::string>>& values,
-                                  const std::string& name, const std::string& what) {
+void TfrmMain::KeepUnplacedValues(const std::vector<TJournalPair>& values, const std::string& name,
+                                  const std::string& what) {
     if (values.empty()) return;
-    std::string path, message;
-    if (KeepInRecoveryFolder(Views(values), name, path, message))
-        message = std::to_string(values.size()) + " " + what + " are kept in " + path + ".";
-    modal_.ShowMessage(message);
+    TSystemPath path;
+    std::string message;
+    if (KeepInRecoveryFolder(values, name, path, message))
+        modal_.ShowPathMessage(std::to_string(values.size()) + " " + what + " are kept in ", path,
+                               ".");
+    else
+        modal_.ShowPathMessage(message, path, "");
 }
 
 void TfrmMain::mniFileReplaceClick(TMenuItem*) {

@@ -20,19 +20,22 @@ const char* const kHeldElsewhere =
     "crash.";
 } // namespace
 
-void TfrmMain::JournalWarning(const std::string& text) {
+void TfrmMain::JournalWarning(const std::string& text, const TSystemPath& path) {
     if (JournalWarned) return;
     JournalWarned = true;
-    modal_.ShowMessage(text);
+    if (path.Empty())
+        modal_.ShowMessage(text);
+    else
+        modal_.ShowPathMessage(text, path, "");
 }
 
 void TfrmMain::StartJournal() {
     JournalWarned = false;
-    if (RecoveryFolder.empty()) return;
+    if (RecoveryFolder.Empty()) return;
     TJournalOrigin origin;
     origin.Folder = DataPath;
     FileStamp(DataPath + DeathFileName, origin.FileSize, origin.FileTime);
-    const std::string path = RecoveryFolder + JournalFileName(DataPath);
+    const TSystemPath path = RecoveryFolder + JournalFileName(DataPath);
     TJournalRead found;
     int error = 0;
     switch (Journal.Start(path, origin, found, error)) {
@@ -40,7 +43,7 @@ void TfrmMain::StartJournal() {
         JournalWarning(kHeldElsewhere);
         break;
     case TRecoveryJournal::TStart::Failed:
-        JournalWarning(kNotProtected + ErrorNumberText(error) + "\r\n" + path);
+        JournalWarning(kNotProtected + ErrorNumberText(error) + "\r\n", path);
         break;
     case TRecoveryJournal::TStart::Found:
         // Loaded again by this window, the journal holds its own values, which it puts back
@@ -56,24 +59,24 @@ void TfrmMain::StartJournal() {
 }
 
 bool TfrmMain::KeepInRecoveryFolder(const std::vector<TJournalPair>& values,
-                                    const std::string& name, std::string& path,
+                                    const std::string& name, TSystemPath& path,
                                     std::string& message) {
-    const std::string stem = RecoveryFolder + name + "-" + ClockStamp(ClockNow());
+    const TSystemPath stem = RecoveryFolder + (name + "-" + ClockStamp(ClockNow()));
     path = stem + ".csv";
     for (int k = 2; FileExists(path); ++k)
-        path = stem + "-" + std::to_string(k) + ".csv";
+        path = stem + ("-" + std::to_string(k) + ".csv");
     int error = 0;
-    if (RecoveryFolder.empty() || !MakeFolders(RecoveryFolder, error)) {
-        message = FileMessage(TFileStep::OpenForOutput, ErrorNumberText(error), path);
+    if (RecoveryFolder.Empty() || !MakeFolders(RecoveryFolder, error)) {
+        message = FileMessage(TFileStep::OpenForOutput, ErrorNumberText(error), "");
         return false;
     }
     std::string bytes;
     int lines = 0;
     if (!WithinMemory([&] { bytes = WriteChangeList(values, lines); })) {
-        message = "Cannot write file: " + NotEnoughMemoryText() + "\r\n" + path;
+        message = "Cannot write file: " + NotEnoughMemoryText() + "\r\n";
         return false;
     }
-    return SaveTextFile(path, bytes, message);
+    return SaveTextFileAt(path, bytes, message);
 }
 
 void TfrmMain::OfferRecovery(const TJournalRead& found, const TJournalOrigin& origin) {
@@ -87,13 +90,15 @@ void TfrmMain::OfferRecovery(const TJournalRead& found, const TJournalOrigin& or
         return;
     }
     // Kept as a change list before the journal goes, so that a wrong answer loses nothing.
-    std::string path, message;
+    TSystemPath path;
+    std::string message;
     if (KeepInRecoveryFolder(found.Values.Pairs(), "Recovered", path, message)) {
         Journal.Remove();
-        StatusBar1.SetSimpleText("Unrestored values kept in " + path + ".");
+        // The status line takes the code page's letters only: the path as near as they come.
+        StatusBar1.SetSimpleText("Unrestored values kept in " + path.Text() + ".");
         return;
     }
-    modal_.ShowMessage(message);
+    modal_.ShowPathMessage(message, path, "");
     Journal.Keep(found.Values);
 }
 
@@ -125,11 +130,7 @@ void TfrmMain::RestoreValues(const TJournalRead& found) {
     StatusBar1.SetSimpleText(status + ".");
     if (notFound.empty()) return;
     // Values whose text is no longer in the list have nowhere to go here: kept in a file.
-    std::string path, message;
-    if (KeepInRecoveryFolder(notFound, "Not-Found", path, message))
-        message = std::to_string(notFound.size()) +
-                  " values whose text was not found are kept in " + path + ".";
-    modal_.ShowMessage(message);
+    KeepUnplacedValues(notFound, "Not-Found", "values whose text was not found");
 }
 
 void TfrmMain::JournalStep(const std::vector<TValueChange>& step, bool undo) {
@@ -149,7 +150,7 @@ void TfrmMain::JournalStep(const std::vector<TValueChange>& step, bool undo) {
     if (!enough)
         JournalWarning(kNotProtected + NotEnoughMemoryText());
     else if (!written)
-        JournalWarning(kNotProtected + ErrorNumberText(error) + "\r\n" + Journal.Path());
+        JournalWarning(kNotProtected + ErrorNumberText(error) + "\r\n", Journal.Path());
 }
 
 } // namespace knv

@@ -3,6 +3,7 @@
 // interface, so that tests can answer them and the real program uses the real dialogs.
 #pragma once
 
+#include "system/SystemPath.h"
 #include "toolkit/Dialogs.h"
 #include "ui/ReplaceModel.h"
 
@@ -19,6 +20,12 @@ class TModalSeam {
     virtual ~TModalSeam() = default;
     // A plain box with one OK button, captioned with the application title.
     virtual void ShowMessage(const std::string& text) = 0;
+    // ShowMessage of a text that names a file by a path the system gave: the text before it, the
+    // path whole (its letters need not be the code page's), the text after it.
+    virtual void ShowPathMessage(const std::string& before, const TSystemPath& path,
+                                 const std::string& after) {
+        ShowMessage(before + path.Text() + after);
+    }
     // The Yes/No/Cancel question; Yes is the default, Esc gives mrCancel.
     virtual TModalResult Confirm(const std::string& text) = 0;
     // A question with Yes and No; Yes is the default unless `defaultButton` is mrNo.

@@ -19,6 +19,10 @@ namespace {
 class TRealModalSeam final : public TModalSeam {
   public:
     void ShowMessage(const std::string& text) override { knv::ShowMessage(text); }
+    void ShowPathMessage(const std::string& before, const TSystemPath& path,
+                         const std::string& after) override {
+        knv::ShowMessage(before, path, after);
+    }
     TModalResult Confirm(const std::string& text) override { return MessageDlgConfirm(text); }
     TModalResult AskYesNo(const std::string& text, TModalResult defaultButton) override {
         return MessageDlgYesNo(text, defaultButton);

@@ -40,22 +40,40 @@ LRESULT CALLBACK CentreOnActivate(int code, WPARAM w, LPARAM l) {
     return CallNextHookEx(hook, code, w, l);
 }
 
-int CentredBox(const std::string& text, UINT type) {
+// The box of `show` (MessageBoxA or MessageBoxW with its texts), owned by the main form.
+template <typename TShow> int CentredBox(TShow show, UINT type) {
     HWND owner = nullptr;
     if (TForm* f = Application.MainForm()) owner = win32::HandleOf(*f);
     if (owner && !IsWindowVisible(owner)) owner = nullptr;
     centreHook = SetWindowsHookExA(WH_CBT, CentreOnActivate, nullptr, GetCurrentThreadId());
-    int r = MessageBoxA(owner, text.c_str(), Application.Title().c_str(), type | MB_TASKMODAL);
+    const int r = show(owner, type | MB_TASKMODAL);
     if (centreHook) {
         UnhookWindowsHookEx(centreHook);
         centreHook = nullptr;
     }
     return r;
 }
+
+int CentredBox(const std::string& text, UINT type) {
+    return CentredBox(
+        [&](HWND owner, UINT t) {
+            return MessageBoxA(owner, text.c_str(), Application.Title().c_str(), t);
+        },
+        type);
+}
 } // namespace
 
 void ShowMessage(const std::string& text) {
     CentredBox(text, MB_OK);
+}
+
+void ShowMessage(const std::string& before, const TSystemPath& path, const std::string& after) {
+    // The texts are the code page's; the path keeps the letters it lacks.
+    const std::wstring text = WideText(before) + path.Native() + WideText(after);
+    const std::wstring title = WideText(Application.Title());
+    CentredBox(
+        [&](HWND owner, UINT t) { return MessageBoxW(owner, text.c_str(), title.c_str(), t); },
+        MB_OK);
 }
 
 TModalResult MessageDlgConfirm(const std::string& text) {

@@ -226,6 +226,37 @@ TEST_F(JournalFile, StepsReachTheFileAsTheyAreWritten) {
     EXPECT_EQ(r.WholeBytes, Bytes().size());
 }
 
+// A journal in a folder named with letters outside the ANSI code page, as the system gives the
+// user's own folders: the journal, its lock and the file a rewrite puts in place live in that
+// very folder, and the next start finds the values there.
+TEST(JournalPath, AFolderNamedOutsideTheCodePage) {
+    TTempFolder dir;
+    const std::filesystem::path folder =
+        dir / "R" / std::filesystem::path(u8"\u0141\u00f3d\u017a \u6771\u4eac");
+    const std::filesystem::path file = folder / "journal.knvj";
+    const TSystemPath path(file.native());
+    const std::vector<TJournalPair> step = {{"Bible", "Family Bible"}};
+    TRecoveryJournal j;
+    TJournalRead found;
+    int error = 0;
+    ASSERT_EQ(j.Start(path, Origin, found, error), TRecoveryJournal::TStart::Empty) << error;
+    ASSERT_TRUE(j.Write(5, step, error)) << error; // written whole, then put in place
+    ASSERT_TRUE(j.Write(6, {{"Census", "Census 1900"}}, error)) << error; // appended
+    j.Release();
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "journal.knvj.lock"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "journal.knvj.tmp"));
+    std::ifstream in(file, std::ios::binary);
+    const TJournalRead r = ReadJournal(std::string(std::istreambuf_iterator<char>(in), {}));
+    in.close();
+    EXPECT_EQ(Held(r.Values), (TValues{{"Bible", "Family Bible"}, {"Census", "Census 1900"}}));
+    ASSERT_EQ(j.Start(path, Origin, found, error), TRecoveryJournal::TStart::Found) << error;
+    EXPECT_EQ(Held(found.Values), Held(r.Values));
+    EXPECT_EQ(j.Path(), path);
+    j.Remove();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    j.Stop();
+}
+
 TEST_F(JournalFile, ASecondHolderIsRefusedAndChangesNothing) {
     TRecoveryJournal first, second;
     TJournalRead found;

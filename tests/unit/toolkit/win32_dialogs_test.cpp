@@ -18,6 +18,7 @@ namespace {
 
 struct SeenBox {
     std::string caption, text;
+    std::wstring wideText;
     RECT rect{};
     HWND owner = nullptr;
     bool found = false;
@@ -45,6 +46,9 @@ std::thread Answerer(int answer, SeenBox& seen) {
             buf[0] = 0;
             GetDlgItemTextA(box, 0xFFFF, buf, sizeof buf); // the message text's STATIC
             seen.text = buf;
+            wchar_t wide[512] = L"";
+            GetDlgItemTextW(box, 0xFFFF, wide, 512);
+            seen.wideText = wide;
             GetWindowRect(box, &seen.rect);
             seen.owner = GetWindow(box, GW_OWNER);
             seen.found = true;
@@ -118,6 +122,19 @@ TEST_F(DialogFixture, MessageIsCaptionedWithTheTitleAndCentred) {
     EXPECT_EQ(seen.text, "Open Failed.");
     // The main form is usable again afterwards.
     EXPECT_TRUE(IsWindowEnabled(win32::HandleOf(MainForm())));
+}
+
+// A message that names a file by a path the system gave shows the path whole, letters the code
+// page lacks included, and the texts around it as the code page's.
+TEST_F(DialogFixture, APathMessageShowsThePathWhole) {
+    SeenBox seen;
+    std::thread t = Answerer(IDOK, seen);
+    ShowMessage("Cannot write file: 5:Acc\xE8s refus\xE9\r\n",
+                TSystemPath(std::wstring(L"C:\\Users\\\u0141\u00f3d\u017a \u6771\\Kept.csv")), ".");
+    t.join();
+    ExpectCentredAndOwned(seen);
+    EXPECT_EQ(seen.wideText, L"Cannot write file: 5:Acc\u00e8s "
+                             L"refus\u00e9\r\nC:\\Users\\\u0141\u00f3d\u017a \u6771\\Kept.csv.");
 }
 
 // Windows the shell gives a taskbar entry: visible, and unowned or marked as an app window,

@@ -120,6 +120,12 @@ void ScriptedModal::ShowMessage(const std::string& text) {
     if (log) log->push_back("message:" + text);
 }
 
+void ScriptedModal::ShowPathMessage(const std::string& before, const knv::TSystemPath& path,
+                                    const std::string& after) {
+    messagePaths.push_back(path);
+    ShowMessage(before + path.Text() + after);
+}
+
 TModalResult ScriptedModal::Confirm(const std::string& text) {
     questions.push_back(text);
     if (log) log->push_back("question");

@@ -74,6 +74,11 @@ struct ScriptedModal : knv::TModalSeam {
     std::function<void()> onPicker;
 
     void ShowMessage(const std::string& text) override;
+    // A message that names a file by a path the system gave: noted in messages as the code
+    // page shows it, and its path, whole, in messagePaths.
+    std::vector<knv::TSystemPath> messagePaths;
+    void ShowPathMessage(const std::string& before, const knv::TSystemPath& path,
+                         const std::string& after) override;
     knv::TModalResult Confirm(const std::string& text) override;
     // Answered from the same queue as Confirm, noted as "yes/no".
     // The default button of each such question, in order.

@@ -226,7 +226,7 @@ TEST(ChangedDeathFile, YesLoadsItAgainKeepingTheValues) {
         const std::vector<std::string> kept = FilesIn(s.dir.Path() / "Recovery", "Not-Found-");
         if (c.textGone) {
             ASSERT_EQ(kept.size(), 1u);
-            const std::string path = s.form.RecoveryFolder + kept[0];
+            const std::string path = (s.form.RecoveryFolder + kept[0]).Text();
             EXPECT_EQ(s.modal.messages,
                       std::vector<std::string>{"1 values whose text was not found are kept in " +
                                                path + "."});
@@ -444,7 +444,7 @@ TEST(ChangedDeathFile, GoneKeepsTheValuesInAChangeList) {
     EXPECT_EQ(s.Status(), "Open Failed.");
     const std::vector<std::string> kept = FilesIn(s.dir.Path() / "Recovery", "Recovered-");
     ASSERT_EQ(kept.size(), 1u);
-    const std::string path = s.form.RecoveryFolder + kept[0];
+    const std::string path = (s.form.RecoveryFolder + kept[0]).Text();
     EXPECT_EQ(s.modal.messages, std::vector<std::string>{"2 new values are kept in " + path + "."});
     EXPECT_EQ(ReadAll(path),
               "Source Text,New Value\r\nAncestry,Ancestry.com\r\nBible,Holy Bible\r\n");

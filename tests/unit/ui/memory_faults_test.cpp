@@ -397,7 +397,7 @@ TEST(MemoryFaults, AJournalStepIsKeptWholeOrRefused) {
         EXPECT_EQ(s.modal.messages.size(), 1u);
         const TValueMap now = ListHeld(s.form);
         EXPECT_EQ(Held(s.form.Journal.Values().Pairs()), now);
-        const std::string path = s.form.Journal.Path();
+        const std::string path = s.form.Journal.Path().Text();
         s.form.Journal.Release(); // as a crash leaves it
         std::ifstream in(path, std::ios::binary);
         const TJournalRead r = ReadJournal(std::string((std::istreambuf_iterator<char>(in)), {}));

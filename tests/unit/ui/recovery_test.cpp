@@ -3,11 +3,13 @@
 // when the values have nowhere left to go; a journal held by another window is left alone, and
 // trouble writing it is told once while the steps go on.
 #include <fstream>
+#include <memory>
 #include <regex>
 
 #include "UiFixture.h"
 #include "data/ChangeList.h"
 #include "data/RecordFile.h"
+#include "shell/RecoveryFolder.h"
 #include "system/Clock.h"
 
 using namespace knv;
@@ -334,6 +336,85 @@ TEST(Recovery, AJournalThatCannotBeWrittenIsToldOnce) {
     std::ifstream in(f.JournalPath(), std::ios::binary);
     const TJournalRead r = ReadJournal(std::string((std::istreambuf_iterator<char>(in)), {}));
     EXPECT_EQ(r.Values.Count(), 2u);
+}
+
+// The local application data folder of a user whose name holds letters outside the ANSI code page
+// (a Polish name on a Western system): the journal, its lock and the change lists live in that
+// very folder, and the journal goes when the values have nowhere left to go.
+TEST(Recovery, ARecoveryFolderNamedOutsideTheCodePage) {
+    namespace fs = std::filesystem;
+    Folders f;
+    const fs::path base = f.recovery.Path() / fs::path(u8"\u0141\u00f3d\u017a \u6771\u4eac");
+    fs::create_directories(base);
+    const fs::path folder = base / "KNVUtil" / "Recovery";
+    const fs::path journal = folder / JournalFileName(f.data.DataPath());
+    const auto kept = [&](const std::string& start) {
+        std::vector<fs::path> found;
+        if (fs::is_directory(folder))
+            for (const auto& e : fs::directory_iterator(folder))
+                if (e.path().filename().string().rfind(start, 0) == 0) found.push_back(e.path());
+        return found;
+    };
+    const auto read = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return ReadChangeList(std::string((std::istreambuf_iterator<char>(in)), {}));
+    };
+    const auto window = [&](std::deque<TModalResult> answers) {
+        auto w = std::make_unique<FormSetup>();
+        w->form.RecoveryFolder = RecoveryFolderIn(base.native());
+        w->modal.answers = std::move(answers);
+        w->Open(f.data.DataPath());
+        return w;
+    };
+    {
+        const auto a = window({});
+        a->form.StoreNewValue("Census 1900", "Census of 1900");
+        a->form.StoreNewValue("Bible", "Family Bible");
+        EXPECT_EQ(a->modal.messages, std::vector<std::string>{});
+        EXPECT_TRUE(fs::is_regular_file(journal));
+        EXPECT_TRUE(fs::is_regular_file(journal.native() + fs::path(".lock").native()));
+    } // ends as a crash would
+    std::vector<Rec> recs = Fixture();
+    recs[1] = Rec::Source("Bible of the family", 2); // "Bible" is no longer there
+    f.data.WriteDeaths(recs);
+    {
+        const auto b = window({TModalResult::mrYes});
+        EXPECT_EQ(b->modal.questions.size(), 1u);
+        EXPECT_EQ(b->Status(), "1 New Values Restored, 1 Not Found.");
+        const std::vector<fs::path> notFound = kept("Not-Found-");
+        ASSERT_EQ(notFound.size(), 1u);
+        const TChangeListParse parsed = read(notFound[0]);
+        ASSERT_TRUE(parsed.Ok());
+        ASSERT_EQ(parsed.Lines.size(), 1u);
+        EXPECT_EQ(parsed.Lines[0].Text, "Bible");
+        EXPECT_EQ(parsed.Lines[0].Value, "Family Bible");
+        // The message names the file by its whole path.
+        const TSystemPath shown(notFound[0].native());
+        EXPECT_EQ(b->modal.messages,
+                  std::vector<std::string>{"1 values whose text was not found are kept in " +
+                                           shown.Text() + "."});
+        EXPECT_EQ(b->modal.messagePaths, std::vector<TSystemPath>{shown});
+        b->modal.answers.push_back(TModalResult::mrNo); // the unsaved edits dropped
+        b->form.mniFileClose.Click();
+        EXPECT_FALSE(fs::exists(journal));
+    }
+    {
+        const auto c = window({});
+        EXPECT_TRUE(c->modal.questions.empty());
+        c->form.StoreNewValue("Jones", "Jones papers");
+    }
+    const auto d = window({TModalResult::mrNo});
+    const std::vector<fs::path> recovered = kept("Recovered-");
+    ASSERT_EQ(recovered.size(), 1u);
+    const TChangeListParse parsed = read(recovered[0]);
+    ASSERT_TRUE(parsed.Ok());
+    ASSERT_EQ(parsed.Lines.size(), 1u);
+    EXPECT_EQ(parsed.Lines[0].Text, "Jones");
+    EXPECT_EQ(parsed.Lines[0].Value, "Jones papers");
+    EXPECT_EQ(d->Status(),
+              "Unrestored values kept in " + TSystemPath(recovered[0].native()).Text() + ".");
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_TRUE(d->modal.messages.empty());
 }
 
 } // namespace

@@ -1044,7 +1044,8 @@ class Sequence {
     void VerifyJournal() {
 #ifndef _WIN32
         const TfrmMain& f = s_.form;
-        std::ifstream in(f.RecoveryFolder + JournalFileName(f.DataPath), std::ios::binary);
+        std::ifstream in((f.RecoveryFolder + JournalFileName(f.DataPath)).Native(),
+                         std::ios::binary);
         const TJournalRead r = ReadJournal(std::string(std::istreambuf_iterator<char>(in), {}));
         std::map<std::string, std::string, std::less<>> journal;
         for (const auto& [name, value] : r.Values.Pairs())
@@ -1063,7 +1064,7 @@ class Sequence {
     void VerifyRestart() {
         SCOPED_TRACE("a fresh window restores the journal");
         TfrmMain& f = s_.form;
-        const std::string path = f.Journal.Path();
+        const std::string path = f.Journal.Path().Text();
         ASSERT_FALSE(path.empty()) << "no journal";
         f.Journal.Release();
         const bool anyValue = std::any_of(m_.values.begin(), m_.values.end(),
