@@ -14,6 +14,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "data/HashTable.h"
 #include "system/Memory.h"
 #include "system/Trim.h"
 #include "system/WorkThreads.h"
@@ -55,15 +56,6 @@ class TUnionFind {
     std::vector<std::uint32_t> parent_;
 };
 
-std::uint64_t KeyHash(std::string_view s) {
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    for (char c : s)
-        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-    h ^= h >> 31;
-    h *= 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 29);
-}
-
 // Where piece i of a form of the given length starts and ends (Size + 1 pieces).
 std::size_t PieceStart(std::size_t length, int piece, int pieces) {
     return length * static_cast<std::size_t>(piece) / static_cast<std::size_t>(pieces);
@@ -84,14 +76,9 @@ std::uint64_t PolyHash(std::string_view s) {
 // The index's hash of a piece: its bytes' hash with the block, the form's length and the piece's
 // number.
 std::uint64_t PieceKey(std::uint64_t poly, std::uint32_t block, std::size_t length, int piece) {
-    std::uint64_t h = poly ^ ((std::uint64_t{block} << 24 | std::uint64_t{length} << 4 |
-                               static_cast<std::uint64_t>(piece)) *
-                              0x9E3779B97F4A7C15ull);
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
-    h *= 0x94D049BB133111EBull;
-    return h ^ (h >> 32);
+    return MixHash(poly ^ ((std::uint64_t{block} << 24 | std::uint64_t{length} << 4 |
+                            static_cast<std::uint64_t>(piece)) *
+                           0x9E3779B97F4A7C15ull));
 }
 
 struct TForm {
@@ -748,7 +735,7 @@ TPieceKeys KeysOfPiece(const TStringListEx& list, const std::vector<int>& entrie
         const std::size_t start = part.arena.size();
         AppendSimilarKey(folder, entry.Name(), method, size, words, views, part.arena);
         part.ends.push_back(static_cast<std::uint32_t>(part.arena.size()));
-        part.hashes.push_back(KeyHash(std::string_view(part.arena).substr(start)));
+        part.hashes.push_back(HashBytes(std::string_view(part.arena).substr(start)));
     }
     return part;
 }
