@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cstdint>
 #include <map>
 #include <numeric>
@@ -682,36 +681,11 @@ struct TSimilarKeys {
         std::uint64_t hash;
         std::uint32_t text;
     };
-    std::vector<THashed> hashed; // the texts with a key, by hash, then text
+    std::vector<THashed> hashed; // the texts with a key, in text order
     std::string_view Of(std::uint32_t k) const {
         return std::string_view(arena).substr(at[k], at[k + 1] - at[k]);
     }
 };
-
-// Sorts by hash, then text. The hashes are spread evenly: counted into about one bucket a text
-// by their top bits, each bucket then holds a few, sorted in place.
-void SortByHash(std::vector<TSimilarKeys::THashed>& hashed) {
-    const int bits = std::clamp(static_cast<int>(std::bit_width(hashed.size())), 1, 22);
-    const auto bucket = [bits](const TSimilarKeys::THashed& h) {
-        return static_cast<std::size_t>(h.hash >> (64 - bits));
-    };
-    std::vector<std::uint32_t> start((std::size_t{1} << bits) + 1, 0);
-    for (const auto& h : hashed)
-        ++start[bucket(h) + 1];
-    for (std::size_t b = 1; b < start.size(); ++b)
-        start[b] += start[b - 1];
-    std::vector<TSimilarKeys::THashed> sorted(hashed.size());
-    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    for (const auto& h : hashed)
-        sorted[next[bucket(h)]++] = h;
-    const auto less = [](const TSimilarKeys::THashed& a, const TSimilarKeys::THashed& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.text < b.text;
-    };
-    for (std::size_t b = 0; b + 1 < start.size(); ++b)
-        if (start[b + 1] - start[b] > 1)
-            std::sort(sorted.begin() + start[b], sorted.begin() + start[b + 1], less);
-    hashed.swap(sorted);
-}
 
 // The keys of one piece of the entries, each ending where ends says, and their hashes.
 struct TPieceKeys {
@@ -789,7 +763,6 @@ bool MakeKeys(const TStringListEx& list, const std::vector<int>& entries, TSimil
     });
     if (stopped) return false;
     JoinPieces(parts, n, keys);
-    SortByHash(keys.hashed);
     return true;
 }
 
@@ -797,21 +770,20 @@ bool MakeKeys(const TStringListEx& list, const std::vector<int>& entries, TSimil
 // text (UINT32_MAX for one without a key), and a text of each class in firstOf.
 void ClassesOfEqualKeys(const TSimilarKeys& keys, std::vector<std::uint32_t>& cls,
                         std::vector<std::uint32_t>& firstOf) {
-    const auto& hashed = keys.hashed;
-    for (std::size_t run = 0; run < hashed.size();) {
-        std::size_t end = run + 1;
-        while (end < hashed.size() && hashed[end].hash == hashed[run].hash)
-            ++end;
-        for (std::size_t i = run; i < end; ++i) {
-            const std::uint32_t t = hashed[i].text;
-            for (std::size_t j = run; j < i && cls[t] == UINT32_MAX; ++j)
-                if (keys.Of(hashed[j].text) == keys.Of(t)) cls[t] = cls[hashed[j].text];
-            if (cls[t] == UINT32_MAX) {
-                cls[t] = static_cast<std::uint32_t>(firstOf.size());
-                firstOf.push_back(t);
-            }
+    THashSlots<> classes; // the classes by their texts' keys
+    classes.Reset(THashSlots<>::SlotsFor(keys.hashed.size()));
+    for (const auto& [hash, t] : keys.hashed) {
+        const std::string_view key = keys.Of(t);
+        std::size_t free = 0;
+        std::uint32_t c = classes.Find(
+            hash, [&](const THashSlots<>::TSlot& s) { return keys.Of(firstOf[s.entry]) == key; },
+            &free);
+        if (c == THashSlots<>::None) {
+            c = static_cast<std::uint32_t>(firstOf.size());
+            firstOf.push_back(t);
+            classes.Publish(free, hash, c);
         }
-        run = end;
+        cls[t] = c;
     }
 }
 
