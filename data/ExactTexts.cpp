@@ -8,6 +8,8 @@
 
 namespace knv {
 
+static_assert(sizeof(THashSlots<>::TSlot) == TExactTexts::SlotBytes);
+
 std::uint64_t TExactTexts::SlotsFor(std::uint64_t records) {
     std::uint64_t capacity = 1024;
     while (capacity < records / 4)

@@ -63,12 +63,6 @@ inline std::uint64_t HashBytes(std::string_view s) {
     return MixHash(h + BlockSum(last));
 }
 
-// A table that finds entry numbers (0, 1, 2, ..., below None) by their hash: open addressing with
-// linear probing over a power of two of 8-byte slots, each the high half of its entry's hash (a
-// tag, so that most other entries are passed by without being read) and the entry's number.
-// Whatever the owner keeps in a slot beside them (Keep: a copy of the key, read without a second
-// look elsewhere) is written with it. The owner keeps the table at most as full as it wants, by
-// Rehash before the entry that would fill it too far.
 namespace hash_detail {
 template <class Keep> struct TSlot {
     std::uint32_t tag = 0;
@@ -81,6 +75,12 @@ template <> struct TSlot<void> {
 };
 } // namespace hash_detail
 
+// A table that finds entry numbers (0, 1, 2, ..., below None) by their hash: open addressing with
+// linear probing over a power of two of 8-byte slots, each the high half of its entry's hash (a
+// tag, so that most other entries are passed by without being read) and the entry's number.
+// Whatever the owner keeps in a slot beside them (Keep: a copy of the key, read without a second
+// look elsewhere) is written with it. The owner keeps the table at most as full as it wants, by
+// Rehash before the entry that would fill it too far.
 template <class Keep = void, template <class> class Alloc = std::allocator> class THashSlots {
   public:
     static constexpr std::uint32_t None = 0xFFFFFFFF;

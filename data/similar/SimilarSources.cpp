@@ -86,11 +86,10 @@ struct TForm {
 };
 
 // Every form cut into limit + 1 pieces, each piece's key with its form, sorted by key, and the
-// first position of each value of the keys' top bits. Two forms within `limit` edits share a piece
-// at a shift of at most `limit`.
+// first piece of each key found through the shared table. Two forms within `limit` edits share a
+// piece at a shift of at most `limit`.
 class TPieceIndex {
   public:
-    static constexpr int Bits = 16;
     struct TPiece {
         std::uint64_t hash;
         std::uint32_t form;
@@ -112,28 +111,42 @@ class TPieceIndex {
         std::sort(index_.begin(), index_.end(), [](const TPiece& a, const TPiece& b) {
             return a.hash != b.hash ? a.hash < b.hash : a.form < b.form;
         });
-        bucket_.assign((std::size_t{1} << Bits) + 1, 0);
-        for (const TPiece& p : index_)
-            ++bucket_[Bucket(p.hash) + 1];
-        for (std::size_t b = 1; b < bucket_.size(); ++b)
-            bucket_[b] += bucket_[b - 1];
+        std::size_t keys = 0;
+        for (std::size_t k = 0; k < index_.size(); ++k)
+            keys += k == 0 || index_[k].hash != index_[k - 1].hash;
+        first_.Reset(THashSlots<>::SlotsFor(keys));
+        for (std::size_t k = 0; k < index_.size(); ++k) {
+            if (k > 0 && index_[k].hash == index_[k - 1].hash) continue;
+            std::size_t free = 0;
+            first_.Find(index_[k].hash, SameKey{this, index_[k].hash}, &free);
+            first_.Publish(free, index_[k].hash, static_cast<std::uint32_t>(k));
+        }
     }
     std::size_t Longest() const { return longest_; }
-    static std::size_t Bucket(std::uint64_t hash) { return hash >> (64 - Bits); }
-    void FetchBucket(std::uint64_t hash) const { __builtin_prefetch(&bucket_[Bucket(hash)]); }
+    void FetchBucket(std::uint64_t hash) const { first_.Fetch(hash); }
     void FetchPieces(std::uint64_t hash) const {
-        __builtin_prefetch(index_.data() + bucket_[Bucket(hash)]);
+        const std::uint32_t k = first_.Home(hash).entry;
+        if (k != THashSlots<>::None) __builtin_prefetch(index_.data() + k);
     }
     // The forms with a piece of this key.
     template <class F> void ForEachForm(std::uint64_t hash, F&& f) const {
-        const std::size_t b = Bucket(hash);
-        for (std::uint32_t k = bucket_[b]; k < bucket_[b + 1]; ++k)
-            if (index_[k].hash == hash) f(index_[k].form);
+        std::uint32_t k = first_.Find(hash, SameKey{this, hash});
+        if (k == THashSlots<>::None) return;
+        for (; k < index_.size() && index_[k].hash == hash; ++k)
+            f(index_[k].form);
     }
 
   private:
+    struct SameKey {
+        const TPieceIndex* index;
+        std::uint64_t hash;
+        bool operator()(const THashSlots<>::TSlot& s) const {
+            return index->index_[s.entry].hash == hash;
+        }
+    };
+
     std::vector<TPiece> index_;
-    std::vector<std::uint32_t> bucket_;
+    THashSlots<> first_; // the first piece of each key in index_
     std::size_t longest_ = 0;
 };
 
