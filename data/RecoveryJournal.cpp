@@ -325,7 +325,8 @@ std::string FolderKey(std::string_view folder) {
 }
 
 std::string JournalFileName(std::string_view folder) {
-    // FNV-1a over the folder's key.
+    // FNV-1a over the folder's key. The name is how a later run finds a journal left behind, so
+    // this hash never changes: it is not the tables' hash (HashBytes), which may.
     std::uint64_t h = 0xCBF29CE484222325ull;
     for (const char c : FolderKey(folder))
         h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;

@@ -62,7 +62,8 @@ std::size_t PieceStart(std::size_t length, int piece, int pieces) {
 
 // Pieces are found by a polynomial hash of their bytes (mod 2^64), so that any stretch of a form
 // hashes in a few operations from the form's prefix hashes. Equal bytes hash equal; a collision
-// only costs a comparison, since every pair found is compared before it is joined.
+// only costs a comparison, since every pair found is compared before it is joined. It rolls, as
+// HashBytes cannot: a stretch's hash comes from two prefix hashes; PieceKey then mixes it.
 constexpr std::uint64_t kPieceBase = 0x100000001B3ull;
 
 std::uint64_t PolyHash(std::string_view s) {
