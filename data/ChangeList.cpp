@@ -2,6 +2,7 @@
 // storing the values read through the same path as a typed cell.
 #include "data/ChangeList.h"
 
+#include "data/HashTable.h"
 #include "data/SourceEdits.h"
 #include "system/CodePage.h"
 #include "system/FileAccess.h"
@@ -283,38 +284,36 @@ class TEntriesByName {
         const int next = last_ + 1;
         if (next < list_.Count() && list_.EntryParts(next, name, value) && name == text)
             return next;
-        if (slots_.empty()) MakeIndex();
-        for (std::size_t s = hash_(text) & mask_;; s = (s + 1) & mask_)
-            if (slots_[s] < 0 || names_[static_cast<std::size_t>(slots_[s])] == text)
-                return slots_[s];
+        if (slots_.Size() == 0) MakeIndex();
+        const std::uint32_t i = slots_.Find(
+            HashBytes(text), [&](const THashSlots<>::TSlot& s) { return names_[s.entry] == text; });
+        return i == THashSlots<>::None ? -1 : static_cast<int>(i);
     }
     // The entry the last text named, however it was found.
     void Found(int i) { last_ = i; }
 
   private:
+    // Entries with a name that an earlier entry has too are left out: the first is found.
     void MakeIndex() {
-        std::size_t size = 64;
-        while (size < 2 * static_cast<std::size_t>(list_.Count()))
-            size *= 2;
-        mask_ = size - 1;
-        slots_.assign(size, -1);
-        names_.resize(static_cast<std::size_t>(list_.Count()));
-        for (int i = 0; i < list_.Count(); ++i) {
+        const auto count = static_cast<std::size_t>(list_.Count());
+        slots_.Reset(THashSlots<>::SlotsFor(count));
+        names_.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
             std::string_view name, value;
-            if (!list_.EntryParts(i, name, value)) continue;
-            names_[static_cast<std::size_t>(i)] = name;
-            std::size_t s = hash_(name) & mask_;
-            while (slots_[s] >= 0 && names_[static_cast<std::size_t>(slots_[s])] != name)
-                s = (s + 1) & mask_;
-            if (slots_[s] < 0) slots_[s] = i;
+            if (!list_.EntryParts(static_cast<int>(i), name, value)) continue;
+            names_[i] = name;
+            const std::uint64_t h = HashBytes(name);
+            std::size_t free = 0;
+            if (slots_.Find(
+                    h, [&](const THashSlots<>::TSlot& s) { return names_[s.entry] == name; },
+                    &free) == THashSlots<>::None)
+                slots_.Publish(free, h, static_cast<std::uint32_t>(i));
         }
     }
 
     const TStringListEx& list_;
-    std::hash<std::string_view> hash_;
-    std::vector<int> slots_;
+    THashSlots<> slots_;
     std::vector<std::string_view> names_;
-    std::size_t mask_ = 0;
     int last_ = -1;
 };
 

@@ -1,4 +1,4 @@
-// The exact-text table of a load: an open-addressed table of 8-byte slots naming 64-byte keys.
+// The exact-text table of a load: the shared table's 8-byte slots naming 64-byte keys.
 #include "data/ExactTexts.h"
 
 #include "system/Memory.h"
@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 namespace knv {
+
+static_assert(sizeof(THashSlots<>::TSlot) == TExactTexts::SlotBytes);
 
 std::uint64_t TExactTexts::SlotsFor(std::uint64_t records) {
     std::uint64_t capacity = 1024;
@@ -18,7 +20,7 @@ std::uint64_t TExactTexts::SlotsFor(std::uint64_t records) {
 TExactTexts::TExactTexts(std::size_t records, const TStringListEx& sources, bool background,
                          std::size_t expected) {
     BeforeGrowth(TGrowth::TextTable);
-    slots_.assign(static_cast<std::size_t>(SlotsFor(records)), TSlot{});
+    slots_.Reset(static_cast<std::size_t>(SlotsFor(records)));
     // Never more lines than records.
     blockRoom_ = records / BlockLines + 1;
     blocks_ = std::make_unique<TLine*[]>(blockRoom_);
@@ -35,34 +37,30 @@ TExactTexts::~TExactTexts() {
 }
 
 std::uint32_t TExactTexts::Add(const TSourceKey& key, std::uint64_t h) {
-    const std::uint32_t tag = static_cast<std::uint32_t>(h >> 32);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
-        TSlot& slot = slots_[at];
-        if (slot.index == Empty) {
-            if (lines_ % BlockLines == 0) {
-                // More lines than the records the table was made for: a fault of the caller,
-                // refused before any pointer past the array is written.
-                if (blockCount_ == blockRoom_)
-                    throw std::logic_error("more texts than the records the table was made for");
-                BeforeGrowth(TGrowth::TextLines);
-                blocks_[blockCount_] = TBlockAllocator().allocate(BlockLines);
-                ++blockCount_;
-            }
-            slot = TSlot{tag, static_cast<std::uint32_t>(lines_)};
-            Line(lines_).key = key;
-            ++lines_;
-            counts_.push_back(1);
-            // The line is written before it is published.
-            if (grouper_) grouper_->Publish(lines_);
-            if (lines_ * 2 > slots_.size()) Grow();
-            return static_cast<std::uint32_t>(lines_ - 1);
-        }
-        if (slot.tag == tag && Line(slot.index).key == key) {
-            ++counts_[slot.index];
-            return slot.index;
-        }
+    std::size_t free = 0;
+    const std::uint32_t found = slots_.Find(
+        h, [&](const auto& slot) { return Line(slot.entry).key == key; }, &free);
+    if (found != slots_.None) {
+        ++counts_[found];
+        return found;
     }
+    if (lines_ % BlockLines == 0) {
+        // More lines than the records the table was made for: a fault of the caller, refused
+        // before any pointer past the array is written.
+        if (blockCount_ == blockRoom_)
+            throw std::logic_error("more texts than the records the table was made for");
+        BeforeGrowth(TGrowth::TextLines);
+        blocks_[blockCount_] = TBlockAllocator().allocate(BlockLines);
+        ++blockCount_;
+    }
+    Line(lines_).key = key;
+    slots_.Publish(free, h, static_cast<std::uint32_t>(lines_));
+    ++lines_;
+    counts_.push_back(1);
+    // The line is written before it is published.
+    if (grouper_) grouper_->Publish(lines_);
+    if (lines_ * 2 > slots_.Size()) Grow();
+    return static_cast<std::uint32_t>(lines_ - 1);
 }
 
 // In batches: hash the batch and prefetch its slots, then the lines they name, so that the probes
@@ -73,7 +71,6 @@ void TExactTexts::AddRecords(const TKNVDeath* records, std::size_t n, std::uint3
     std::uint64_t hashes[Batch];
     std::size_t of[Batch]; // the record of each key
     for (std::size_t k = 0; k < n;) {
-        const std::size_t mask = slots_.size() - 1;
         std::size_t m = 0;
         for (; k < n && m < Batch; ++k) {
             if (records[k].Kind != KindSource) {
@@ -83,12 +80,12 @@ void TExactTexts::AddRecords(const TKNVDeath* records, std::size_t n, std::uint3
             of[m] = k;
             keys[m] = TSourceKey::OfRecord(records[k].Rec);
             hashes[m] = keys[m].Hash();
-            __builtin_prefetch(&slots_[static_cast<std::size_t>(hashes[m]) & mask]);
+            slots_.Fetch(hashes[m]);
             ++m;
         }
         for (std::size_t j = 0; j < m; ++j) {
-            const TSlot& slot = slots_[static_cast<std::size_t>(hashes[j]) & mask];
-            if (slot.index < lines_) __builtin_prefetch(&Line(slot.index));
+            const std::uint32_t line = slots_.Home(hashes[j]).entry;
+            if (line < lines_) __builtin_prefetch(&Line(line));
         }
         for (std::size_t j = 0; j < m; ++j) {
             const std::uint32_t line = Add(keys[j], hashes[j]);
@@ -129,15 +126,7 @@ void TExactTexts::AddTo(TStringListEx& sources, std::vector<std::uint32_t>* grou
 
 // Walks the lines in order rather than the old slots: reading them is then sequential.
 void TExactTexts::Grow() {
-    slots_.assign(slots_.size() * 2, TSlot{});
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = 0; i < lines_; ++i) {
-        const std::uint64_t h = Line(i).key.Hash();
-        std::size_t at = static_cast<std::size_t>(h) & mask;
-        while (slots_[at].index != Empty)
-            at = (at + 1) & mask;
-        slots_[at] = TSlot{static_cast<std::uint32_t>(h >> 32), static_cast<std::uint32_t>(i)};
-    }
+    slots_.Rehash(slots_.Size() * 2, lines_, [&](std::size_t i) { return Line(i).key.Hash(); });
 }
 
 } // namespace knv

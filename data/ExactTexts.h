@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/DeathList.h"
+#include "data/HashTable.h"
 #include "data/LocaleGroups.h"
 #include "data/SourceKey.h"
 #include "data/StringListEx.h"
@@ -50,11 +51,6 @@ class TExactTexts final : public TTextSource {
     struct alignas(64) TLine {
         TSourceKey key;
     };
-    static constexpr std::uint32_t Empty = 0xFFFFFFFF;
-    struct TSlot {
-        std::uint32_t tag = 0;
-        std::uint32_t index = Empty;
-    };
     // A megabyte a block.
     static constexpr std::size_t BlockLines = 16384;
     using TBlockAllocator = TTableAllocator<TLine>;
@@ -64,7 +60,7 @@ class TExactTexts final : public TTextSource {
     std::uint32_t Add(const TSourceKey& key, std::uint64_t h);
     void Grow();
 
-    std::vector<TSlot, TTableAllocator<TSlot>> slots_;
+    THashSlots<void, TTableAllocator> slots_;
     // One pointer for each block that the lines of `records` records can fill, made in the
     // constructor and never resized: the grouping's thread reads the pointers of published lines
     // while this thread fills the next, so the array itself must never move.

@@ -162,34 +162,15 @@ std::string_view WithoutTrailingBlanks(std::string_view value) {
 
 } // namespace
 
-namespace {
-std::uint64_t NameHash(std::string_view name) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
-    std::size_t k = 0;
-    for (; k + 8 <= name.size(); k += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, name.data() + k, 8);
-        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 31;
-    }
-    for (; k < name.size(); ++k)
-        h = (h ^ static_cast<unsigned char>(name[k])) * 0x100000001B3ull;
-    h ^= h >> 29;
-    return h * 0x94D049BB133111EBull;
-}
-} // namespace
-
-int TJournalValues::Find(std::string_view name, std::uint64_t hash) const {
-    const std::size_t mask = slots_.size() - 1;
-    const std::uint64_t tag = hash & TagMask;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const std::uint64_t s = slots_[i];
-        if (s == 0) return -static_cast<int>(i) - 1;
-        if ((s & TagMask) != tag) continue; // another name: its entry need not be read
-        const Entry& e = entries_[(s & ~TagMask) - 1];
-        if (std::string_view(names_.data() + e.name, e.nameLength) == name)
-            return static_cast<int>((s & ~TagMask) - 1);
-    }
+std::uint32_t TJournalValues::Find(std::string_view name, std::uint64_t hash,
+                                   std::size_t& free) const {
+    return slots_.Find(
+        hash,
+        [&](const THashSlots<>::TSlot& s) {
+            const Entry& e = entries_[s.entry];
+            return std::string_view(names_.data() + e.name, e.nameLength) == name;
+        },
+        &free);
 }
 
 void TJournalValues::Reserve(std::size_t more, std::size_t nameBytes) {
@@ -203,24 +184,15 @@ void TJournalValues::Room(std::size_t more, std::size_t nameBytes) {
     const std::size_t bytes = names_.size() + nameBytes;
     if (bytes > names_.capacity()) names_.reserve(std::max(bytes, 2 * names_.capacity()));
     // Kept at most half full.
-    if (2 * texts > slots_.size()) Grow(texts);
+    if (2 * texts > slots_.Size()) Grow(texts);
 }
 
 void TJournalValues::Grow(std::size_t texts) {
-    std::size_t size = std::max<std::size_t>(64, slots_.size() * 2);
-    while (size < 2 * texts)
-        size *= 2;
-    std::vector<std::uint64_t> slots(size, 0);
-    const std::size_t mask = slots.size() - 1;
-    for (const std::uint64_t s : slots_) {
-        if (s == 0) continue;
-        const Entry& e = entries_[(s & ~TagMask) - 1];
-        std::size_t i = NameHash(std::string_view(names_.data() + e.name, e.nameLength)) & mask;
-        while (slots[i] != 0)
-            i = (i + 1) & mask;
-        slots[i] = s;
-    }
-    slots_.swap(slots);
+    slots_.Rehash(THashSlots<>::SlotsFor(texts, std::max<std::size_t>(64, slots_.Size() * 2)),
+                  entries_.size(), [&](std::size_t k) {
+                      const Entry& e = entries_[k];
+                      return HashBytes(std::string_view(names_.data() + e.name, e.nameLength));
+                  });
 }
 
 void TJournalValues::Put(std::string_view name, std::string_view value) {
@@ -228,19 +200,20 @@ void TJournalValues::Put(std::string_view name, std::string_view value) {
     value = WithoutTrailingBlanks(value).substr(0, sizeof(Entry::value));
     // Everything a new text needs is allocated first; nothing below allocates.
     Room(1, name.size());
-    const std::uint64_t hash = NameHash(name);
-    int at = Find(name, hash);
-    if (at < 0) {
+    const std::uint64_t hash = HashBytes(name);
+    std::size_t free = 0;
+    std::uint32_t at = Find(name, hash, free);
+    if (at == THashSlots<>::None) {
         Entry& e = entries_.emplace_back();
         e.name = static_cast<std::uint32_t>(names_.size());
         e.nameLength = static_cast<std::uint16_t>(name.size());
         names_.append(name);
+        at = static_cast<std::uint32_t>(entries_.size() - 1);
         // Published last: a look-up never meets a slot whose entry or name is not there.
-        slots_[static_cast<std::size_t>(-at - 1)] = (hash & TagMask) | entries_.size();
+        slots_.Publish(free, hash, at);
         bytes_ += 3 + name.size();
-        at = static_cast<int>(entries_.size() - 1);
     }
-    Entry& e = entries_[static_cast<std::size_t>(at)];
+    Entry& e = entries_[at];
     count_ -= e.valueLength != 0;
     bytes_ -= e.valueLength;
     e.valueLength = static_cast<std::uint8_t>(value.size());
@@ -261,7 +234,7 @@ std::vector<TJournalPair> TJournalValues::Pairs() const {
 void TJournalValues::Clear() {
     names_.clear();
     entries_.clear();
-    slots_.clear();
+    slots_.Clear();
     count_ = bytes_ = 0;
 }
 
@@ -352,7 +325,8 @@ std::string FolderKey(std::string_view folder) {
 }
 
 std::string JournalFileName(std::string_view folder) {
-    // FNV-1a over the folder's key.
+    // FNV-1a over the folder's key. The name is how a later run finds a journal left behind, so
+    // this hash never changes: it is not the tables' hash (HashBytes), which may.
     std::uint64_t h = 0xCBF29CE484222325ull;
     for (const char c : FolderKey(folder))
         h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;

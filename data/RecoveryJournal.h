@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/EditHistory.h"
+#include "data/HashTable.h"
 #include "system/FileAccess.h"
 
 namespace knv {
@@ -54,16 +55,14 @@ class TJournalValues {
         std::uint8_t valueLength = 0;
         char value[NewValueLength];
     };
-    int Find(std::string_view name, std::uint64_t hash) const;
+    // The entry named name, or THashSlots<>::None and in free the slot where it belongs.
+    std::uint32_t Find(std::string_view name, std::uint64_t hash, std::size_t& free) const;
     void Room(std::size_t texts, std::size_t nameBytes);
     void Grow(std::size_t texts);
 
     std::string names_;
     std::vector<Entry> entries_;
-    // Entry number + 1 in the low half, the high half of its name's hash above; 0 for none. A
-    // power of two long.
-    static constexpr std::uint64_t TagMask = 0xFFFFFFFF00000000ull;
-    std::vector<std::uint64_t> slots_;
+    THashSlots<> slots_; // the entries by their names
     std::size_t count_ = 0, bytes_ = 0;
 };
 

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "data/HashTable.h"
 #include "data/SourceKey.h"
 #include "system/CodePageChars.h"
 #include "system/Collation.h"
@@ -39,13 +40,11 @@ constexpr std::uint64_t ByteMasks[9] = {0,
                                         ~0ull};
 
 // A quick hash of a text's length and its first and last eight characters, for the bit filter:
-// two loads and two multiplies per record. `area` holds 60 readable bytes, the text in the first
-// n (n <= 60).
+// two loads per record. `area` holds 60 readable bytes, the text in the first n (n <= 60).
 std::uint64_t QuickHash(const char* area, std::size_t n) {
     const std::uint64_t head = Load8(area) & ByteMasks[std::min<std::size_t>(n, 8)];
     const std::uint64_t tail = n > 8 ? Load8(area + n - 8) : 0;
-    return ((head ^ (n * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull) ^
-           ((tail ^ 0xD6E8FEB86659FD93ull) * 0x94D049BB133111EBull);
+    return MixHash(head ^ ((tail ^ n) * 0x9E3779B97F4A7C15ull));
 }
 
 std::uint64_t QuickHash(std::string_view s) {
@@ -63,8 +62,7 @@ class TextIndex {
         std::size_t size = 16;
         while (size < expected + expected / 2)
             size *= 2;
-        slots_.resize(size);
-        mask_ = size - 1;
+        slots_.Reset(size);
         texts_.reserve(expected);
     }
 
@@ -81,14 +79,7 @@ class TextIndex {
     // For texts of any length.
     int FindText(std::string_view text) const {
         if (!MayHold(QuickHash(text))) return -1;
-        const TSourceKey t = TSourceKey::Of(text);
-        const std::uint64_t h = t.Hash();
-        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
-            const Slot& s = slots_[i];
-            if (s.value < 0) return -1;
-            if (s.tag == Tag(h) && texts_[static_cast<std::size_t>(s.value)] == text)
-                return s.value;
-        }
+        return Number(slots_.Find(TSourceKey::Of(text).Hash(), SameText{this, text}));
     }
 
     // The text's number, given now if the text is new. The index grows only as far as the
@@ -96,19 +87,14 @@ class TextIndex {
     int Insert(std::string_view text) {
         const TSourceKey t = TSourceKey::Of(text);
         const std::uint64_t h = t.Hash();
-        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
-            Slot& s = slots_[i];
-            if (s.value < 0) {
-                s = Slot{t, Tag(h), static_cast<int>(texts_.size())};
-                texts_.push_back(text);
-                const std::size_t bit = FilterBit(QuickHash(text));
-                filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-                return s.value;
-            }
-            // Texts over 60 characters share words with others that begin alike.
-            if (s.tag == Tag(h) && texts_[static_cast<std::size_t>(s.value)] == text)
-                return s.value;
-        }
+        std::size_t free = 0;
+        const std::uint32_t found = slots_.Find(h, SameText{this, text}, &free);
+        if (found != TSlots::None) return Number(found);
+        slots_.Publish(free, h, static_cast<std::uint32_t>(texts_.size()), t);
+        texts_.push_back(text);
+        const std::size_t bit = FilterBit(QuickHash(text));
+        filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        return Count() - 1;
     }
 
     int Count() const { return static_cast<int>(texts_.size()); }
@@ -116,32 +102,30 @@ class TextIndex {
   private:
     // The key's words sit in the slot: a record that finds its slot compares without a
     // second cache miss.
-    struct Slot {
-        TSourceKey key{};
-        std::uint32_t tag = 0;
-        int value = -1;
-    };
+    using TSlots = THashSlots<TSourceKey>;
     static constexpr std::size_t FilterBits = std::size_t{1} << 18; // 32 KB
-    static std::uint32_t Tag(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
     static std::size_t FilterBit(std::uint64_t quick) { return quick >> (64 - 18); }
     bool MayHold(std::uint64_t quick) const {
         const std::size_t bit = FilterBit(quick);
         return (filter_[bit / 64] >> (bit % 64)) & 1;
     }
+    static int Number(std::uint32_t entry) {
+        return entry == TSlots::None ? -1 : static_cast<int>(entry);
+    }
+    // Texts over 60 characters share words with others that begin alike: compared whole.
+    struct SameText {
+        const TextIndex* index;
+        std::string_view text;
+        bool operator()(const TSlots::TSlot& s) const { return index->texts_[s.entry] == text; }
+    };
 
-    std::vector<Slot> slots_;
+    TSlots slots_;
     std::vector<std::string_view> texts_;
     std::vector<std::uint64_t> filter_ = std::vector<std::uint64_t>(FilterBits / 64);
-    std::size_t mask_ = 0;
 
     // Looked-up texts are at most 60 characters, so their words decide equality.
     int Find(const TSourceKey& t) const {
-        const std::uint64_t h = t.Hash();
-        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
-            const Slot& s = slots_[i];
-            if (s.value < 0) return -1;
-            if (s.tag == Tag(h) && s.key == t) return s.value;
-        }
+        return Number(slots_.Find(t.Hash(), [&](const TSlots::TSlot& s) { return s.kept == t; }));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "data/DeathRecord.h"
+#include "data/HashTable.h"
 
 namespace knv {
 
@@ -58,18 +59,10 @@ struct TSourceKey {
         return diff == 0;
     }
 
-    // The eight products are independent, so the multiplies overlap.
+    // The key's 64 bytes are one block of HashBytes: eight products that do not wait for
+    // each other.
     std::uint64_t Hash() const {
-        constexpr std::uint64_t K[9] = {
-            0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
-            0xD6E8FEB86659FD93ull, 0xA0761D6478BD642Full, 0xE7037ED1A0B428DBull,
-            0x8EBC6AF09C88C6E3ull, 0x589965CC75374CC3ull, 0xC2B2AE3D27D4EB4Full};
-        std::uint64_t h = K[8];
-        for (int w = 0; w < 8; ++w)
-            h += (words[w] ^ K[w]) * K[w + 1];
-        h ^= h >> 32;
-        h *= 0xD6E8FEB86659FD93ull;
-        return h ^ (h >> 29);
+        return HashBytes(std::string_view(reinterpret_cast<const char*>(words), sizeof words));
     }
 
   private:

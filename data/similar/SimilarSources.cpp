@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cstdint>
 #include <map>
 #include <numeric>
 #include <unordered_map>
 
+#include "data/HashTable.h"
 #include "system/Memory.h"
 #include "system/Trim.h"
 #include "system/WorkThreads.h"
@@ -55,15 +55,6 @@ class TUnionFind {
     std::vector<std::uint32_t> parent_;
 };
 
-std::uint64_t KeyHash(std::string_view s) {
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    for (char c : s)
-        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-    h ^= h >> 31;
-    h *= 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 29);
-}
-
 // Where piece i of a form of the given length starts and ends (Size + 1 pieces).
 std::size_t PieceStart(std::size_t length, int piece, int pieces) {
     return length * static_cast<std::size_t>(piece) / static_cast<std::size_t>(pieces);
@@ -71,7 +62,8 @@ std::size_t PieceStart(std::size_t length, int piece, int pieces) {
 
 // Pieces are found by a polynomial hash of their bytes (mod 2^64), so that any stretch of a form
 // hashes in a few operations from the form's prefix hashes. Equal bytes hash equal; a collision
-// only costs a comparison, since every pair found is compared before it is joined.
+// only costs a comparison, since every pair found is compared before it is joined. It rolls, as
+// HashBytes cannot: a stretch's hash comes from two prefix hashes; PieceKey then mixes it.
 constexpr std::uint64_t kPieceBase = 0x100000001B3ull;
 
 std::uint64_t PolyHash(std::string_view s) {
@@ -84,14 +76,9 @@ std::uint64_t PolyHash(std::string_view s) {
 // The index's hash of a piece: its bytes' hash with the block, the form's length and the piece's
 // number.
 std::uint64_t PieceKey(std::uint64_t poly, std::uint32_t block, std::size_t length, int piece) {
-    std::uint64_t h = poly ^ ((std::uint64_t{block} << 24 | std::uint64_t{length} << 4 |
-                               static_cast<std::uint64_t>(piece)) *
-                              0x9E3779B97F4A7C15ull);
-    h ^= h >> 31;
-    h *= 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
-    h *= 0x94D049BB133111EBull;
-    return h ^ (h >> 32);
+    return MixHash(poly ^ ((std::uint64_t{block} << 24 | std::uint64_t{length} << 4 |
+                            static_cast<std::uint64_t>(piece)) *
+                           0x9E3779B97F4A7C15ull));
 }
 
 struct TForm {
@@ -100,11 +87,10 @@ struct TForm {
 };
 
 // Every form cut into limit + 1 pieces, each piece's key with its form, sorted by key, and the
-// first position of each value of the keys' top bits. Two forms within `limit` edits share a piece
-// at a shift of at most `limit`.
+// first piece of each key found through the shared table. Two forms within `limit` edits share a
+// piece at a shift of at most `limit`.
 class TPieceIndex {
   public:
-    static constexpr int Bits = 16;
     struct TPiece {
         std::uint64_t hash;
         std::uint32_t form;
@@ -126,28 +112,42 @@ class TPieceIndex {
         std::sort(index_.begin(), index_.end(), [](const TPiece& a, const TPiece& b) {
             return a.hash != b.hash ? a.hash < b.hash : a.form < b.form;
         });
-        bucket_.assign((std::size_t{1} << Bits) + 1, 0);
-        for (const TPiece& p : index_)
-            ++bucket_[Bucket(p.hash) + 1];
-        for (std::size_t b = 1; b < bucket_.size(); ++b)
-            bucket_[b] += bucket_[b - 1];
+        std::size_t keys = 0;
+        for (std::size_t k = 0; k < index_.size(); ++k)
+            keys += k == 0 || index_[k].hash != index_[k - 1].hash;
+        first_.Reset(THashSlots<>::SlotsFor(keys));
+        for (std::size_t k = 0; k < index_.size(); ++k) {
+            if (k > 0 && index_[k].hash == index_[k - 1].hash) continue;
+            std::size_t free = 0;
+            first_.Find(index_[k].hash, SameKey{this, index_[k].hash}, &free);
+            first_.Publish(free, index_[k].hash, static_cast<std::uint32_t>(k));
+        }
     }
     std::size_t Longest() const { return longest_; }
-    static std::size_t Bucket(std::uint64_t hash) { return hash >> (64 - Bits); }
-    void FetchBucket(std::uint64_t hash) const { __builtin_prefetch(&bucket_[Bucket(hash)]); }
+    void FetchBucket(std::uint64_t hash) const { first_.Fetch(hash); }
     void FetchPieces(std::uint64_t hash) const {
-        __builtin_prefetch(index_.data() + bucket_[Bucket(hash)]);
+        const std::uint32_t k = first_.Home(hash).entry;
+        if (k != THashSlots<>::None) __builtin_prefetch(index_.data() + k);
     }
     // The forms with a piece of this key.
     template <class F> void ForEachForm(std::uint64_t hash, F&& f) const {
-        const std::size_t b = Bucket(hash);
-        for (std::uint32_t k = bucket_[b]; k < bucket_[b + 1]; ++k)
-            if (index_[k].hash == hash) f(index_[k].form);
+        std::uint32_t k = first_.Find(hash, SameKey{this, hash});
+        if (k == THashSlots<>::None) return;
+        for (; k < index_.size() && index_[k].hash == hash; ++k)
+            f(index_[k].form);
     }
 
   private:
+    struct SameKey {
+        const TPieceIndex* index;
+        std::uint64_t hash;
+        bool operator()(const THashSlots<>::TSlot& s) const {
+            return index->index_[s.entry].hash == hash;
+        }
+    };
+
     std::vector<TPiece> index_;
-    std::vector<std::uint32_t> bucket_;
+    THashSlots<> first_; // the first piece of each key in index_
     std::size_t longest_ = 0;
 };
 
@@ -695,36 +695,11 @@ struct TSimilarKeys {
         std::uint64_t hash;
         std::uint32_t text;
     };
-    std::vector<THashed> hashed; // the texts with a key, by hash, then text
+    std::vector<THashed> hashed; // the texts with a key, in text order
     std::string_view Of(std::uint32_t k) const {
         return std::string_view(arena).substr(at[k], at[k + 1] - at[k]);
     }
 };
-
-// Sorts by hash, then text. The hashes are spread evenly: counted into about one bucket a text
-// by their top bits, each bucket then holds a few, sorted in place.
-void SortByHash(std::vector<TSimilarKeys::THashed>& hashed) {
-    const int bits = std::clamp(static_cast<int>(std::bit_width(hashed.size())), 1, 22);
-    const auto bucket = [bits](const TSimilarKeys::THashed& h) {
-        return static_cast<std::size_t>(h.hash >> (64 - bits));
-    };
-    std::vector<std::uint32_t> start((std::size_t{1} << bits) + 1, 0);
-    for (const auto& h : hashed)
-        ++start[bucket(h) + 1];
-    for (std::size_t b = 1; b < start.size(); ++b)
-        start[b] += start[b - 1];
-    std::vector<TSimilarKeys::THashed> sorted(hashed.size());
-    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    for (const auto& h : hashed)
-        sorted[next[bucket(h)]++] = h;
-    const auto less = [](const TSimilarKeys::THashed& a, const TSimilarKeys::THashed& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.text < b.text;
-    };
-    for (std::size_t b = 0; b + 1 < start.size(); ++b)
-        if (start[b + 1] - start[b] > 1)
-            std::sort(sorted.begin() + start[b], sorted.begin() + start[b + 1], less);
-    hashed.swap(sorted);
-}
 
 // The keys of one piece of the entries, each ending where ends says, and their hashes.
 struct TPieceKeys {
@@ -748,7 +723,7 @@ TPieceKeys KeysOfPiece(const TStringListEx& list, const std::vector<int>& entrie
         const std::size_t start = part.arena.size();
         AppendSimilarKey(folder, entry.Name(), method, size, words, views, part.arena);
         part.ends.push_back(static_cast<std::uint32_t>(part.arena.size()));
-        part.hashes.push_back(KeyHash(std::string_view(part.arena).substr(start)));
+        part.hashes.push_back(HashBytes(std::string_view(part.arena).substr(start)));
     }
     return part;
 }
@@ -802,7 +777,6 @@ bool MakeKeys(const TStringListEx& list, const std::vector<int>& entries, TSimil
     });
     if (stopped) return false;
     JoinPieces(parts, n, keys);
-    SortByHash(keys.hashed);
     return true;
 }
 
@@ -810,21 +784,20 @@ bool MakeKeys(const TStringListEx& list, const std::vector<int>& entries, TSimil
 // text (UINT32_MAX for one without a key), and a text of each class in firstOf.
 void ClassesOfEqualKeys(const TSimilarKeys& keys, std::vector<std::uint32_t>& cls,
                         std::vector<std::uint32_t>& firstOf) {
-    const auto& hashed = keys.hashed;
-    for (std::size_t run = 0; run < hashed.size();) {
-        std::size_t end = run + 1;
-        while (end < hashed.size() && hashed[end].hash == hashed[run].hash)
-            ++end;
-        for (std::size_t i = run; i < end; ++i) {
-            const std::uint32_t t = hashed[i].text;
-            for (std::size_t j = run; j < i && cls[t] == UINT32_MAX; ++j)
-                if (keys.Of(hashed[j].text) == keys.Of(t)) cls[t] = cls[hashed[j].text];
-            if (cls[t] == UINT32_MAX) {
-                cls[t] = static_cast<std::uint32_t>(firstOf.size());
-                firstOf.push_back(t);
-            }
+    THashSlots<> classes; // the classes by their texts' keys
+    classes.Reset(THashSlots<>::SlotsFor(keys.hashed.size()));
+    for (const auto& [hash, t] : keys.hashed) {
+        const std::string_view key = keys.Of(t);
+        std::size_t free = 0;
+        std::uint32_t c = classes.Find(
+            hash, [&](const THashSlots<>::TSlot& s) { return keys.Of(firstOf[s.entry]) == key; },
+            &free);
+        if (c == THashSlots<>::None) {
+            c = static_cast<std::uint32_t>(firstOf.size());
+            firstOf.push_back(t);
+            classes.Publish(free, hash, c);
         }
-        run = end;
+        cls[t] = c;
     }
 }
 

@@ -151,6 +151,12 @@ TEST(RecoveryJournal, TheNameIsTheSameInAnyLetterCaseAndSlash) {
     EXPECT_NE(JournalFileName("C:\\Data\\KNV\\"), JournalFileName("C:\\Data\\KNV2\\"));
 }
 
+// A journal left behind is found again by its name, also by a later version of the program: the
+// name of a folder is fixed (FNV-1a over "C:\DATA\KNV\").
+TEST(RecoveryJournal, TheNameOfAFolderNeverChanges) {
+    EXPECT_EQ(JournalFileName("C:\\Data\\KNV\\"), "journal-dfd3c98f7883ceef.knvj");
+}
+
 // Memory that runs out at any allocation of a Put leaves the values as they were before it: no
 // entry without its name, no look-up slot without its entry. The same Puts made afterwards give
 // every text once, in order.
