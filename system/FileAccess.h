@@ -85,7 +85,12 @@ class TFileHandle {
     int LastError() const { return error_; }
 
   private:
+    // The start of every open the test seam is told of: the handle closed, path_ set, and the
+    // seam's answer for op taken as the error. False where the seam fails the call.
+    bool BeginOpen(const TSystemPath& path, TFileOp op);
 #ifdef _WIN32
+    // The handle an open gave: kept, with the system's error where the open failed.
+    bool Took(void* handle);
     void* handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));
 #else
     int fd_ = -1;

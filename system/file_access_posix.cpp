@@ -36,10 +36,14 @@ TFileHandle::~TFileHandle() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool TFileHandle::OpenExisting(const TSystemPath& path) {
+bool TFileHandle::BeginOpen(const TSystemPath& path, TFileOp op) {
     Close();
     path_ = path.Native();
-    if ((error_ = Fault(TFileOp::OpenExisting, path_)) != 0) return false;
+    return (error_ = Fault(op, path_)) == 0;
+}
+
+bool TFileHandle::OpenExisting(const TSystemPath& path) {
+    if (!BeginOpen(path, TFileOp::OpenExisting)) return false;
     fd_ = ::open(path.Native().c_str(), O_RDWR | O_CLOEXEC);
     error_ = fd_ < 0 ? errno : 0;
     return fd_ >= 0;
@@ -53,18 +57,14 @@ bool TFileHandle::OpenForReading(const TSystemPath& path) {
 }
 
 bool TFileHandle::Create(const TSystemPath& path) {
-    Close();
-    path_ = path.Native();
-    if ((error_ = Fault(TFileOp::Create, path_)) != 0) return false;
+    if (!BeginOpen(path, TFileOp::Create)) return false;
     fd_ = ::open(path.Native().c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     error_ = fd_ < 0 ? errno : 0;
     return fd_ >= 0;
 }
 
 bool TFileHandle::OpenAlone(const TSystemPath& path) {
-    Close();
-    path_ = path.Native();
-    if ((error_ = Fault(TFileOp::Create, path_)) != 0) return false;
+    if (!BeginOpen(path, TFileOp::Create)) return false;
     fd_ = OpenLocked(path_, O_RDWR | O_CREAT, error_);
     return fd_ >= 0;
 }
@@ -82,9 +82,7 @@ bool TFileHandle::CreateAlone(const TSystemPath& path) {
 }
 
 bool TFileHandle::OpenExistingAlone(const TSystemPath& path) {
-    Close();
-    path_ = path.Native();
-    if ((error_ = Fault(TFileOp::OpenExisting, path_)) != 0) return false;
+    if (!BeginOpen(path, TFileOp::OpenExisting)) return false;
     fd_ = OpenLocked(path_, O_RDONLY, error_);
     return fd_ >= 0;
 }

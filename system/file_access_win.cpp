@@ -18,71 +18,59 @@ int Fault(TFileOp op, const std::string& path) {
     std::size_t none = 0;
     return FileFault(op, path, none);
 }
+
+// An open through the wide call, with the attributes every open here takes.
+HANDLE OpenWide(const TSystemPath& path, DWORD access, DWORD share, DWORD disposition) {
+    return CreateFileW(path.Native().c_str(), access, share, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+constexpr DWORD ReadWrite = GENERIC_READ | GENERIC_WRITE;
+constexpr DWORD Shared = FILE_SHARE_READ | FILE_SHARE_WRITE;
 } // namespace
 
 TFileHandle::~TFileHandle() {
     if (IsOpen()) CloseHandle(H(handle_));
 }
 
-bool TFileHandle::OpenExisting(const TSystemPath& path) {
+bool TFileHandle::BeginOpen(const TSystemPath& path, TFileOp op) {
     Close();
     path_ = path.Text();
-    if ((error_ = Fault(TFileOp::OpenExisting, path_)) != 0) return false;
-    handle_ = CreateFileW(path.Native().c_str(), GENERIC_READ | GENERIC_WRITE,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    return (error_ = Fault(op, path_)) == 0;
+}
+
+bool TFileHandle::Took(void* handle) {
+    handle_ = handle;
     error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
     return IsOpen();
+}
+
+bool TFileHandle::OpenExisting(const TSystemPath& path) {
+    return BeginOpen(path, TFileOp::OpenExisting) &&
+           Took(OpenWide(path, ReadWrite, Shared, OPEN_EXISTING));
 }
 
 bool TFileHandle::OpenForReading(const TSystemPath& path) {
     Close();
-    handle_ = CreateFileW(path.Native().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
-    return IsOpen();
+    return Took(OpenWide(path, GENERIC_READ, Shared, OPEN_EXISTING));
 }
 
 bool TFileHandle::Create(const TSystemPath& path) {
-    Close();
-    path_ = path.Text();
-    if ((error_ = Fault(TFileOp::Create, path_)) != 0) return false;
-    handle_ = CreateFileW(path.Native().c_str(), GENERIC_READ | GENERIC_WRITE,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
-    return IsOpen();
+    return BeginOpen(path, TFileOp::Create) &&
+           Took(OpenWide(path, ReadWrite, Shared, CREATE_ALWAYS));
 }
 
 bool TFileHandle::OpenAlone(const TSystemPath& path) {
-    Close();
-    path_ = path.Text();
-    if ((error_ = Fault(TFileOp::Create, path_)) != 0) return false;
-    handle_ = CreateFileW(path.Native().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
-    return IsOpen();
+    return BeginOpen(path, TFileOp::Create) && Took(OpenWide(path, ReadWrite, 0, OPEN_ALWAYS));
 }
 
 bool TFileHandle::CreateAlone(const TSystemPath& path) {
-    Close();
-    path_ = path.Text();
-    if ((error_ = Fault(TFileOp::Create, path_)) != 0) return false;
     // The share check comes before the file is emptied.
-    handle_ = CreateFileW(path.Native().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
-    return IsOpen();
+    return BeginOpen(path, TFileOp::Create) && Took(OpenWide(path, ReadWrite, 0, CREATE_ALWAYS));
 }
 
 bool TFileHandle::OpenExistingAlone(const TSystemPath& path) {
-    Close();
-    path_ = path.Text();
-    if ((error_ = Fault(TFileOp::OpenExisting, path_)) != 0) return false;
-    handle_ = CreateFileW(path.Native().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr);
-    error_ = IsOpen() ? 0 : static_cast<int>(GetLastError());
-    return IsOpen();
+    return BeginOpen(path, TFileOp::OpenExisting) &&
+           Took(OpenWide(path, GENERIC_READ, 0, OPEN_EXISTING));
 }
 
 bool TFileHandle::IsOpen() const {
